@@ -11,36 +11,6 @@
 
 namespace {
 constexpr double fastestTaxi = 40.0;  // knots: the most a fixed-wing aircraft taxis at off the runway
-// By motion class (Light, Bizjet, Large, Heavy, HighPerf, Rotorcraft).
-struct ClassLimits {
-    double roll;      // knots a second, speeding up on the take-off roll
-    double air;       // either way, in the air
-    double taxi;      // speeding up, taxiing
-    double braking;   // on the ground
-    double slowest;   // knots of air speed in the air
-    double fastest;   // knots over the ground
-    double banked;    // degrees a second times knots: a turn at its bank (30 degrees, 34 for a helicopter)
-    double taxiing;   // knots: the most it taxis at off the runway (a helicopter hover-taxis)
-    NoseModel nose;   // but hovering
-};
-constexpr std::array<ClassLimits, 6> classLimits{{
-    {4.0, 1.5, 2.5, 5.0, 45.0, 250.0, 655.0, fastestTaxi, NoseModel::alongWay},
-    {6.0, 2.5, 2.0, 7.0, 90.0, 550.0, 655.0, fastestTaxi, NoseModel::alongWay},
-    {5.0, 2.0, 2.0, 7.0, 110.0, 600.0, 655.0, fastestTaxi, NoseModel::alongWay},
-    {4.0, 1.5, 1.5, 6.0, 120.0, 650.0, 655.0, fastestTaxi, NoseModel::alongWay},
-    {8.0, 4.0, 3.0, 8.0, 110.0, 1000.0, 655.0, fastestTaxi, NoseModel::alongWay},
-    {4.0, 3.0, 3.0, 5.0, 0.0, 200.0, 740.0, 200.0, NoseModel::ontoWay},
-}};
-constexpr double fastestRoll = 1.35;  // times its lift-off speed, the most it rolls at
-constexpr double overReports = 40.0;  // knots over its reports' speed it may always fly
-constexpr double fastestLow = 350.0;  // knots over the ground below 10,000 ft: 250 of air speed and a strong wind
-constexpr double lowAltitude = 10000.0;
-constexpr double windMargin = 30.0;     // knots of headwind allowed where the reports tell no air speed
-constexpr double plannedBraking = 0.5;  // of its braking, to plan a stop with: room to spare
-constexpr double slowestTurn = 3.5;       // degrees a second any aircraft may turn in the air
-constexpr double groundSideForce = 0.25 * gravity; // metres a second squared in a turn on the ground
-constexpr double hoverSpeed = 15.0;       // knots: slower, a helicopter hovers ...
-constexpr double hoverTurn = 45.0;        // ... and may turn the way it moves this many degrees a second
 // On the ground, where its path decides where it stands, turns off and lifts off, it is planned no
 // farther than a few seconds from its path, and taxiing never ahead of it (the way there may turn off
 // to a stand); in the air the path's own climb, turns and predictions may lie far off its reports.
@@ -53,6 +23,37 @@ constexpr Tuning runwayTuning{3.0, 4.0, 0.0, 1.0, 6.0, 0.0, 1.0, 0.5, pathKept, 
 constexpr Tuning hoverTuning{3.0, 4.0, 0.0, 1.0, 6.0, 0.0, 1.0, 0.5, unbounded, unbounded, false, catchUp};
 constexpr Tuning climbTuning{6.0, 12.0, 1.5, 3.0, 100.0, 0.5, 0.0, 1.0, unbounded, unbounded, false, unbounded};
 constexpr Tuning airTuning{6.0, 12.0, 1.5, 3.0, 100.0, 0.5, 0.0, 1.0, unbounded, unbounded, false, catchUp};
+// By motion class (Light, Bizjet, Large, Heavy, HighPerf, Rotorcraft).
+struct ClassLimits {
+    double roll;      // knots a second, speeding up on the take-off roll
+    double air;       // either way, in the air
+    double taxi;      // speeding up, taxiing
+    double braking;   // on the ground
+    double slowest;   // knots of air speed in the air
+    double fastest;   // knots over the ground
+    double banked;    // degrees a second times knots: a turn at its bank (30 degrees, 34 for a helicopter)
+    double taxiing;   // knots: the most it taxis at off the runway (a helicopter hover-taxis, ...
+    const Tuning* taxiPlan; // ... planned as a fixed-wing aircraft rolls on a runway)
+    NoseModel nose;   // but hovering
+};
+constexpr std::array<ClassLimits, 6> classLimits{{
+    {4.0, 1.5, 2.5, 5.0, 45.0, 250.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {6.0, 2.5, 2.0, 7.0, 90.0, 550.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {5.0, 2.0, 2.0, 7.0, 110.0, 600.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {4.0, 1.5, 1.5, 6.0, 120.0, 650.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {8.0, 4.0, 3.0, 8.0, 110.0, 1000.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {4.0, 3.0, 3.0, 5.0, 0.0, 200.0, 740.0, 200.0, &runwayTuning, NoseModel::ontoWay},
+}};
+constexpr double fastestRoll = 1.35;  // times its lift-off speed, the most it rolls at
+constexpr double overReports = 40.0;  // knots over its reports' speed it may always fly
+constexpr double fastestLow = 350.0;  // knots over the ground below 10,000 ft: 250 of air speed and a strong wind
+constexpr double lowAltitude = 10000.0;
+constexpr double windMargin = 30.0;     // knots of headwind allowed where the reports tell no air speed
+constexpr double plannedBraking = 0.5;  // of its braking, to plan a stop with: room to spare
+constexpr double slowestTurn = 3.5;       // degrees a second any aircraft may turn in the air
+constexpr double groundSideForce = 0.25 * gravity; // metres a second squared in a turn on the ground
+constexpr double hoverSpeed = 15.0;       // knots: slower, a helicopter hovers ...
+constexpr double hoverTurn = 45.0;        // ... and may turn the way it moves this many degrees a second
 
 // The motion table: each class's rows, by phase. No aircraft rolls much faster than it lifts off, nor
 // taxis at a runway's speed: a taxiing aircraft whose feed jumps ahead would race after it. In its
@@ -66,17 +67,16 @@ MotionTable lf_motionTable()
         const double braking = c.braking * plannedBraking;
         const double liftOff = gf_liftOffSpeed(static_cast<std::int32_t>(k));
         const double runway = std::max(fastestRoll * liftOff, c.taxiing);
-        // A helicopter hover-taxis as a fixed-wing aircraft rolls on a runway.
-        const Tuning& taxiing = c.taxiing > fastestTaxi ? runwayTuning : taxiTuning;
-        const auto row = [&](double slowest, double fastest, double up, double down, TurnModel turn, const Tuning& tuning) {
-            return PhaseMotion{{slowest, fastest, up, down, braking}, turn, turn == TurnModel::hovering ? NoseModel::kept : c.nose, tuning};
+        const auto row = [&](double slowest, double fastest, double up, double down, TurnModel turn, NoseModel nose, const Tuning& tuning) {
+            return PhaseMotion{{slowest, fastest, up, down, braking}, turn, nose, tuning};
         };
-        table[k] = {row(0.0, c.taxiing, c.taxi, c.braking, TurnModel::steered, taxiing),   // taxi
-                    row(0.0, runway, c.roll, c.braking, TurnModel::steered, runwayTuning), // roll
-                    row(0.0, runway, c.taxi, c.braking, TurnModel::steered, runwayTuning), // roll-out
-                    row(std::max(c.slowest, liftOff), 0.0, std::max(c.air, c.roll), c.air, TurnModel::banked, climbTuning), // climb
-                    row(c.slowest, 0.0, c.air, c.air, TurnModel::banked, airTuning),       // air
-                    row(0.0, c.taxiing, c.taxi, c.braking, TurnModel::hovering, hoverTuning)}; // hover
+        const TurnModel steered = TurnModel::steered, banked = TurnModel::banked;
+        table[k] = {row(0.0, c.taxiing, c.taxi, c.braking, steered, c.nose, *c.taxiPlan),  // taxi
+                    row(0.0, runway, c.roll, c.braking, steered, c.nose, runwayTuning),     // roll
+                    row(0.0, runway, c.taxi, c.braking, steered, c.nose, runwayTuning),     // roll-out
+                    row(std::max(c.slowest, liftOff), 0.0, std::max(c.air, c.roll), c.air, banked, c.nose, climbTuning), // climb
+                    row(c.slowest, 0.0, c.air, c.air, banked, c.nose, airTuning),           // air
+                    row(0.0, c.taxiing, c.taxi, c.braking, TurnModel::hovering, NoseModel::kept, hoverTuning)}; // hover
     }
     return table;
 }

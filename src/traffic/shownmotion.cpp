@@ -179,12 +179,9 @@ void lf_step(ShownMotion& s)
     const double metres = s.speed * knot * tickSeconds;
     s.east += s.wayEast * metres;
     s.north += s.wayNorth * metres;
-    const double before = s.altitude;
-    if (s.onGround)
-        s.altitude = s.targetAltitude;
-    else
-        s.altitude = s.climbStep >= 0.0 ? std::min(s.altitude + s.climbStep, std::max(s.targetAltitude, s.altitude))
-                                        : std::max(s.altitude + s.climbStep, std::min(s.targetAltitude, s.altitude));
+    const double before = s.altitude; // on the ground the plan puts it at its height
+    s.altitude = s.climbStep >= 0.0 ? std::min(s.altitude + s.climbStep, std::max(s.targetAltitude, s.altitude))
+                                    : std::max(s.altitude + s.climbStep, std::min(s.targetAltitude, s.altitude));
     s.verticalRate = (s.altitude - before) / tickSeconds * 60.0;
     s.pitch = lf_toward(s.pitch, s.targetPitch, pitchRate * tickSeconds);
     s.bank = lf_toward(s.bank, s.targetBank, bankRate * tickSeconds);

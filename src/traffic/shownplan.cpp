@@ -67,9 +67,7 @@ Plan lf_plan(const Act& act)
     const ShownMotion& s = act.shown;
     Plan plan{static_cast<double>(gf_now()), {}, 0.0, 0.0, 0.0};
     const PathPoint* next = act.path.empty() ? nullptr : &act.path.front();
-    // Only a point in the air tells the wind.
-    const bool flying = next && next->airborne;
-    plan.limits = gf_speedLimits(act, flying ? next->speed : 0.0, flying ? next->trueAirSpeed : 0.0);
+    plan.limits = gf_speedLimits(act, next ? next->speed : 0.0, next ? next->trueAirSpeed : 0.0);
     plan.reported = std::max(gf_reportedSpeed(act), std::max(plan.limits.slowest, 1.0));
     // It catches up faster than its path moves on, which may race after reports that jumped.
     plan.path = (gf_placeAt(s, plan.now + pathSeconds / tickSeconds, &WayPoint::pathTick) - gf_pathPlace(s)) / pathSeconds / knot;
@@ -111,27 +109,23 @@ double lf_stopAhead(const ShownMotion& s)
 }
 
 // Where its reports stand near it: none ahead moves or flies, and the next lies within the few tens
-// of metres the positions the feed sends of a standing aircraft wander. How far it has to go to
-// stand where the next of them is (metres; infinite where they do not stand near it), and whether
-// that lies on before its nose, beyond what they wander about it: the feed sends the last metres
-// of a taxi onto a stand at a standing speed.
-struct Stand {
-    double metres = std::numeric_limits<double>::infinity();
-    bool onBefore = false;
-};
-
-Stand lf_standHere(const Act& act)
+// of metres the positions the feed sends of a standing aircraft wander. The metres in which it
+// brakes to stand where the next of them is (infinite where they do not stand near it): none, once
+// it stands, unless that lies on before its nose beyond what they wander about it: the feed sends
+// the last metres of a taxi onto a stand at a standing speed.
+double lf_standHere(const Act& act)
 {
     const ShownMotion& s = act.shown;
     if (act.path.empty() || std::any_of(act.path.begin(), act.path.end(), [](const PathPoint& p) { return p.airborne || p.speed >= standstill; }))
-        return {};
+        return std::numeric_limits<double>::infinity();
     const Flat next = gf_flatOf(s, act.path.front().latitude, act.path.front().longitude);
     const Flat to{next.east - s.east, next.north - s.north};
     const double metres = gf_length(to);
     if (metres >= standReach)
-        return {};
+        return std::numeric_limits<double>::infinity();
     const double before = gf_dot(to, {std::sin(s.heading), std::cos(s.heading)});
-    return {metres, metres > creepLeast && before > std::cos(creepOff * degToRad) * metres};
+    const bool onBefore = metres > creepLeast && before > std::cos(creepOff * degToRad) * metres;
+    return s.speed < standstill && !onBefore ? 0.0 : metres;
 }
 
 // Where its reports put the aircraft at the tick, averaged over the seconds around it.
@@ -230,12 +224,9 @@ struct Profile {
 void lf_groundProfile(Profile& f, const Act& act, const Plan& plan, const Steer& steer, bool taxiing)
 {
     const ShownMotion& s = act.shown;
-    const Stand stand = lf_standHere(act);
-    const double stop = std::isinf(stand.metres) ? lf_stopAhead(s) : std::numeric_limits<double>::infinity();
-    if (!std::isinf(stand.metres))
-        f.ahead(s.speed < standstill && !stand.onBefore ? 0.0 : stand.metres, 0.0);
-    else if (!std::isinf(stop))
-        f.ahead(std::max(stop - s.place, s.offWay), 0.0);
+    const double stand = lf_standHere(act);
+    const double stop = std::isinf(stand) ? lf_stopAhead(s) : std::numeric_limits<double>::infinity();
+    f.ahead(std::min(stand, std::max(stop - s.place, s.offWay)), 0.0);
     // The arc from the way it moves to the point curves by twice the sine of the turn over the distance.
     if (taxiing && (steer.end || std::abs(steer.error) > behindIt * degToRad))
         f.ahead(0.0, gf_turnableSpeed(act, 2.0 * std::abs(std::sin(steer.error)) / steer.metres));

@@ -200,8 +200,7 @@ WayPoint lf_reportPoint(const Act& act, const PathPoint& p, Flat at, bool last, 
     const bool slow = p.speed < runwaySpeed;
     const bool stop = !p.airborne && (p.speed < standstill || (slow && (p.hold || (last && !act.takeOff))));
     return {at.east, at.north, 0.0, gf_reportedTick(p), static_cast<double>(p.tick),
-            p.airborne ? p.altitude : ground, act.pitch, static_cast<std::uint8_t>(p.airborne ? 0 : 1),
-            static_cast<std::uint8_t>(stop ? 1 : 0)};
+            p.airborne ? p.altitude : ground, act.pitch, static_cast<std::uint8_t>(!p.airborne), static_cast<std::uint8_t>(stop)};
 }
 
 // What the points beyond the path's next one depend on: while it is the same, they are.
