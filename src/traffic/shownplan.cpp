@@ -39,6 +39,7 @@ constexpr double behindIt = 90.0;      // degrees off its nose beyond which its 
 constexpr double standReach = 50.0;    // metres from its next report within which it stands where its reports stand, ...
 constexpr double creepLeast = 15.0;    // ... unless that lies farther on than this ...
 constexpr double creepOff = 45.0;      // ... and within this many degrees of its nose
+constexpr double approachHeight = 1000.0; // feet above the ground: lower on an approach, its path decides its height
 
 // Where it steers (lf_steer): the turn toward the point, how far off that point lies (metres), and
 // whether it is the way's end, which does not move on as it comes nearer.
@@ -385,12 +386,13 @@ double lf_floor(const Act& act)
     return park.elevation + cg;
 }
 
-// The path's height at a place of the way. Beyond the path's place in the air, but for an approach,
-// the height the way ahead has there, from the path's toward the reports ahead: a path late on a
-// steep descent would hold the aircraft ahead of it high above its reports. On an approach, where
-// the way ahead comes down to the ground or below the height of a flare (the pressure altitudes of a
-// high-pressure day), or where it is not known, it climbs or comes down on as its path does now: the
-// path decides how it comes down and where it lifts off. `floor`: the lowest it may be shown.
+// The path's height at a place of the way. Beyond the path's place in the air, but low on an
+// approach, the height the way ahead has there, from the path's toward the reports ahead: a path
+// late on a descent would hold the aircraft ahead of it high above its reports. Low on an approach,
+// where the way ahead comes down to the ground or below the height of a flare (the pressure
+// altitudes of a high-pressure day), or where it is not known, it climbs or comes down on as its
+// path does now: the path decides how it comes down and where it lifts off, and its reports' heights
+// near the ground are noisy. `floor`: the lowest it may be shown.
 WayPoint lf_heightAt(const Act& act, double place, double floor)
 {
     const ShownMotion& s = act.shown;
@@ -405,7 +407,7 @@ WayPoint lf_heightAt(const Act& act, double place, double floor)
         there.altitude = std::isfinite(floor) ? floor : there.altitude;
         return there;
     }
-    if (!act.landing && !s.way.back().ground) {
+    if ((!act.landing || there.altitude > floor + approachHeight) && !s.way.back().ground) {
         const auto next = std::find_if(s.ahead.begin(), s.ahead.end(), [place](const WayPoint& p) { return p.at >= place; });
         if (next != s.ahead.end() && !next->ground && next->altitude > floor + flareStartHeight)
             return there;

@@ -27,6 +27,7 @@ struct Seen {
     double offCourse = 0.0;      // degrees its nose was off its first heading, in the air
     double mostBehind = 0.0;     // seconds of flight from its path, once settled
     double mostAhead = 0.0;      // seconds of flight ahead of its path, once settled
+    double mostBelow = 0.0;      // feet below its path, in the air, once settled
     double nearest = 1e9;        // metres to the watched point
     double farthest = 0.0;       // metres from its path, once settled
     double startSpeed = -1.0;    // knots, as created
@@ -63,6 +64,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         std::uint32_t sizeClass = largeClass;
         double groundUnder = std::nan(""); // feet above the park airport of the ground the simulator tells under it
         bool park = true;                  // the user on the ground there; else in the air, with none
+        double aboveGround = std::nan(""); // feet the simulator tells it flies above the ground
     };
     // Every 4 s at 180 kt, climbing, its reports' times up to 1.5 s off and one speed garbage.
     const auto unevenClimb = [] {
@@ -167,12 +169,13 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         }
         return points;
     };
-    // East at 250 kt, its reports timed 15 s before its path is due at them.
-    const auto reportsEarly = [] {
+    // East at 250 kt, its reports timed 15 s before its path is due at them, level or coming down.
+    const auto reportsEarly = [](double altitude, double feetEach) {
         std::vector<PathPoint> points;
         for (int k = 1; k <= 15; ++k) {
-            PathPoint p = lf_after(lasVegas, 90.0, 250.0, 10.0 * k, 1000 * k, 5000.0);
+            PathPoint p = lf_after(lasVegas, 90.0, 250.0, 10.0 * k, 1000 * k, altitude - feetEach * k);
             p.reportTick = p.tick - 1500;
+            p.verticalSpeed = -feetEach * 6.0;
             points.push_back(p);
         }
         return points;
@@ -345,7 +348,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
              EXPECT_LT(s.mostBehind, 8.0) << "seconds from its path";
          },
          8.0, 0},
-        {"reports timed 15 s before its path", 90.0, false, false, 5000.0, 250.0, reportsEarly, 12000,
+        {"reports timed 15 s before its path", 90.0, false, false, 5000.0, 250.0, [&] { return reportsEarly(5000.0, 0.0); }, 12000,
          [](const Seen& s) {
              EXPECT_GT(s.mostAhead, 10.0) << "seconds ahead of its path: in the air its reports' times decide";
              EXPECT_LT(s.mostAhead, 17.0);
@@ -372,6 +375,10 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
          [](const Seen& s) { EXPECT_LE(s.fastestClimb, 7000.0 + 1e-6) << "feet a minute"; }},
         {"down 3,000 ft in 5 s", 0.0, false, false, 8000.0, 200.0, zoom(5000.0), 3000,
          [](const Seen& s) { EXPECT_LE(s.fastestClimb, 6000.0 + 1e-6) << "feet a minute"; }},
+        {"an approach 1,000 ft above the ground and more, its reports timed 15 s before its path", 90.0, false, false,
+         elevation + 2000.0, 250.0, [&] { return reportsEarly(elevation + 2000.0, 60.0); }, 12000,
+         [](const Seen& s) { EXPECT_GT(s.mostBelow, 50.0) << "feet below its path: ahead of it, it comes down with its reports"; },
+         0.0, largeClass, std::nan(""), true, 1900.0},
     };
     for (const Case& c : cases) {
         gf_testClearTraffic();
@@ -387,6 +394,8 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         added.path.front().speed = c.speed;
         if (!std::isnan(c.groundUnder))
             added.groundUnder = elevation + c.groundUnder;
+        if (!std::isnan(c.aboveGround))
+            added.heightAboveGround = c.aboveGround;
         for (const PathPoint& p : c.path())
             added.path.push_back(p);
         if (c.createdBehind > 0.0) {
@@ -441,6 +450,8 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
             if (t > 3000) {
                 seen.mostBehind = std::max(seen.mostBehind, std::abs(s.lag));
                 seen.mostAhead = std::max(seen.mostAhead, -s.lag);
+                if (!s.onGround)
+                    seen.mostBelow = std::max(seen.mostBelow, a->altitude - s.altitude);
                 seen.farthest = std::max(seen.farthest, gf_distanceNm(s.latitude, s.longitude, a->latitude, a->longitude) * metresPerNm);
             }
             seen.nearest = std::min(seen.nearest, gf_distanceNm(s.latitude, s.longitude, abeam.first, abeam.second) * metresPerNm);
