@@ -430,7 +430,12 @@ void lf_planHeight(Act& act)
     ShownMotion& s = act.shown;
     const double floor = lf_floor(act);
     const WayPoint here = lf_heightAt(act, s.place, floor);
-    const WayPoint next = lf_heightAt(act, s.place + s.speed * knot * planSeconds, floor);
+    // In the air, behind where its reports put it, it climbs or comes down on time with them.
+    const double ahead = s.place + s.speed * knot * planSeconds;
+    const double reports = gf_placeAt(s, static_cast<double>(gf_now()) + planTicks);
+    WayPoint next = lf_heightAt(act, ahead, floor);
+    if (const WayPoint then = lf_heightAt(act, reports, floor); reports > ahead && !then.ground && !next.ground)
+        next = then;
     // On a runway from its touch-down until it slows to taxi.
     s.rolling = here.ground && (s.rolling || !s.onGround) && s.speed >= runwaySpeed;
     s.onGround = here.ground;

@@ -28,6 +28,7 @@ struct Seen {
     double mostBehind = 0.0;     // seconds of flight from its path, once settled
     double mostAhead = 0.0;      // seconds of flight ahead of its path, once settled
     double mostBelow = 0.0;      // feet below its path, in the air, once settled
+    double mostAbove = 0.0;      // feet above its path, in the air
     double nearest = 1e9;        // metres to the watched point
     double farthest = 0.0;       // metres from its path, once settled
     double startSpeed = -1.0;    // knots, as created
@@ -169,12 +170,12 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         }
         return points;
     };
-    // East at 250 kt, its reports timed 15 s before its path is due at them, level or coming down.
-    const auto reportsEarly = [](double altitude, double feetEach) {
+    // East at 250 kt, level or coming down, its reports timed `early` ticks before its path is due at them.
+    const auto eastward = [](double altitude, double feetEach, std::uint32_t early) {
         std::vector<PathPoint> points;
         for (int k = 1; k <= 15; ++k) {
             PathPoint p = lf_after(lasVegas, 90.0, 250.0, 10.0 * k, 1000 * k, altitude - feetEach * k);
-            p.reportTick = p.tick - 1500;
+            p.reportTick = p.tick - early;
             p.verticalSpeed = -feetEach * 6.0;
             points.push_back(p);
         }
@@ -348,7 +349,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
              EXPECT_LT(s.mostBehind, 8.0) << "seconds from its path";
          },
          8.0, 0},
-        {"reports timed 15 s before its path", 90.0, false, false, 5000.0, 250.0, [&] { return reportsEarly(5000.0, 0.0); }, 12000,
+        {"reports timed 15 s before its path", 90.0, false, false, 5000.0, 250.0, [&] { return eastward(5000.0, 0.0, 1500); }, 12000,
          [](const Seen& s) {
              EXPECT_GT(s.mostAhead, 10.0) << "seconds ahead of its path: in the air its reports' times decide";
              EXPECT_LT(s.mostAhead, 17.0);
@@ -376,9 +377,13 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         {"down 3,000 ft in 5 s", 0.0, false, false, 8000.0, 200.0, zoom(5000.0), 3000,
          [](const Seen& s) { EXPECT_LE(s.fastestClimb, 6000.0 + 1e-6) << "feet a minute"; }},
         {"an approach 1,000 ft above the ground and more, its reports timed 15 s before its path", 90.0, false, false,
-         elevation + 2000.0, 250.0, [&] { return reportsEarly(elevation + 2000.0, 60.0); }, 12000,
+         elevation + 2000.0, 250.0, [&] { return eastward(elevation + 2000.0, 60.0, 1500); }, 12000,
          [](const Seen& s) { EXPECT_GT(s.mostBelow, 50.0) << "feet below its path: ahead of it, it comes down with its reports"; },
          0.0, largeClass, std::nan(""), true, 1900.0},
+        {"coming down 1,200 ft a minute, created 8 s behind its path", 90.0, false, false, 8000.0, 250.0,
+         [&] { return eastward(8000.0, 200.0, 0); }, 12000,
+         [](const Seen& s) { EXPECT_LT(s.mostAbove, 60.0) << "feet above its path: behind it, it comes down on time"; },
+         8.0},
     };
     for (const Case& c : cases) {
         gf_testClearTraffic();
@@ -438,6 +443,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
                     if (s.speed > 60.0)
                         seen.fastestTurn = std::max(seen.fastestTurn, turn / tickSeconds / std::max(764.0 / s.speed, 4.0));
                     seen.slowestAir = std::min(seen.slowestAir, s.speed);
+                    seen.mostAbove = std::max(seen.mostAbove, s.altitude - a->altitude);
                     if (t > 1000)
                         seen.lowest = std::min(seen.lowest, s.altitude - elevation);
                     seen.fastestAir = std::max(seen.fastestAir, s.speed);
