@@ -250,15 +250,14 @@ protected:
 
 // The shared recordings, and what is left of them at the standard QNH and at the others.
 const Recording recordings[] = {
-    // DAL2232 climbs 200 ft above its reports just after lift-off; N846MH, a helicopter, comes
-    // back along its way, its place on it held at the turn and the height it had there (at 1020
-    // hPa too). SWA266 is given a new callsign, SWA237. FFT2058, N644SB and N407LF, whose reports
-    // stand still and then jump on, are flown there, not made again. With the user in the air two
-    // helicopters more: N851MH, whose reports stand at 3,000 ft for a minute and then jump 6.6 km
-    // to 2,500 ft, and N237SH, whose climb after its lift-off is reported again unchanged and then
-    // 350 ft higher.
+    // DAL2232 climbs 200 ft above its reports just after lift-off. SWA266 is given a new callsign,
+    // SWA237. FFT2058, N644SB and N407LF, whose reports stand still and then jump on, are flown
+    // there, not made again. With the user in the air two more: SWA776, whose path lags its reports
+    // (no approach to the park airport), comes down seconds late where they step down 900 ft in
+    // 10 s, and N237SH, a helicopter, whose climb after its lift-off is reported again unchanged
+    // and then 350 ft higher.
     {refgen::lasVegasWorld, "klas_20190305.rttfc", "klas_stands.txt", {36.0840, -115.1537}, "KLAS", "LAS", 2181.0,
-     {2, 2, 4}, {"SWA266", "SWA266"}},
+     {1, 1, 3}, {"SWA266", "SWA266"}},
     // ASA1094 is given a new callsign, ASA6.
     {refgen::losAngelesWorld, "klax_20200617.rttfc", "klax_stands.txt", {33.9425, -118.4081}, "KLAX", "LAX", 125.0,
      {0, 0, 0}, {"ASA1094", "ASA1094"}},
