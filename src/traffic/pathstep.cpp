@@ -363,7 +363,8 @@ void lf_predictPoint(Act& act)
     }
     if (p.altitude <= 0.0)
         p.altitude = 0.0;
-    p.airborne = p.altitude > 0.0 ? 1 : 0;
+    // Only a take-off lifts a point off the ground: a stand or taxiway point keeps its elevation.
+    p.airborne = p.altitude > 0.0 && (last.airborne || act.phase == phaseTakeOff) ? 1 : 0;
     std::int64_t due = static_cast<std::int64_t>(last.tick) + static_cast<std::int64_t>(interval * 100.0);
     // The stand keeps its mark: only its aircraft frees it, on leaving it or on removal (another
     // aircraft may hold it already once this one has left).

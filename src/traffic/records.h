@@ -94,7 +94,12 @@ struct WayPoint {
     double altitude = 0.0; // feet
     double pitch = 0.0;    // radians
     std::uint8_t ground = 0;
-    std::uint8_t stop = 0; // the path is to stand here
+    std::uint8_t stop = 0; // the reports stand here
+    std::uint8_t end = 0;  // the path stops here unless more reports come
+    std::uint8_t mark = 0; // where and when a report of the path put the aircraft: a leg ends here
+    double speed = 0.0;    // knots: a mark's, as its reports give it, ...
+    double leaving = 0.0;  // ... and at which it leaves it (none where it or its path stops)
+    double into = 0.0, since = 0.0; // a mark's leg by the schedule: its speed (metres a tick) and ticks
 };
 
 // A change of an aircraft's configuration (a client event) held until the shown aircraft reaches the
@@ -142,6 +147,12 @@ struct ShownMotion {
     std::vector<WayPoint> ahead;
     std::vector<WayPoint> beyond;
     AheadKey aheadKey;
+    // The path's next point, and the one it passed before it, with when each is due: the times of the
+    // marks ahead are taken from those before them and their neighbours'.
+    PathPoint front, passed;
+    double frontDue = 0.0, passedDue = 0.0;
+    double nextDue = 0.0, nextInto = 0.0, nextSince = 0.0; // the next point's, with its neighbours', and its leg
+    std::uint8_t frontBehind = 0; // the next point lies behind the way's end: the way goes on from there
     std::deque<HeldEvent> heldEvents;
     double place = 0.0;        // metres along the way ...
     double offWay = 0.0;       // ... and metres from it

@@ -11,18 +11,18 @@
 
 namespace {
 constexpr double fastestTaxi = 40.0;  // knots: the most a fixed-wing aircraft taxis at off the runway
-// On the ground, where its path decides where it stands, turns off and lifts off, it is planned no
-// farther than a few seconds from its path, and taxiing never ahead of it (the way there may turn off
-// to a stand); in the air the path's own climb, turns and predictions may lie far off its reports.
+// On the ground, where its path decides where it stands and turns off to it, its marks fall due no more
+// than a few seconds after its path is there, and taxiing never before it (the way there may turn off
+// to a stand); on a runway and in the air the path's own roll, climb, turns and predictions lie off
+// its reports.
 constexpr double pathKept = 5.0, unbounded = std::numeric_limits<double>::infinity();
-// Catching up faster than a quarter over its pace, it races; taxiing its taxi speed bounds it, and in
-// its first climb it speeds up as fast as it can to its reports' climbing speeds.
-constexpr double catchUp = 1.25;
-constexpr Tuning taxiTuning{3.0, 4.0, 0.0, 1.0, 6.0, 0.0, 1.0, 0.5, 0.0, pathKept, false, unbounded};
-constexpr Tuning runwayTuning{3.0, 4.0, 0.0, 1.0, 6.0, 0.0, 1.0, 0.5, pathKept, pathKept, true, catchUp};
-constexpr Tuning hoverTuning{3.0, 4.0, 0.0, 1.0, 6.0, 0.0, 1.0, 0.5, unbounded, unbounded, false, catchUp};
-constexpr Tuning climbTuning{6.0, 12.0, 1.5, 3.0, 100.0, 0.5, 0.0, 1.0, unbounded, unbounded, false, unbounded};
-constexpr Tuning airTuning{6.0, 12.0, 1.5, 3.0, 100.0, 0.5, 0.0, 1.0, unbounded, unbounded, false, catchUp};
+// Over a leg of 12 s or more it flies the speed its reports move at, not the noise of their times.
+constexpr double leg = 12.0;
+constexpr Tuning taxiTuning{1.0, 6.0, 0.0, 1.0, 0.5, 0.0, pathKept, 0.0, leg};
+constexpr Tuning hoverTaxiTuning{1.0, 6.0, 0.0, 1.0, 0.5, pathKept, pathKept, 0.0, leg};
+constexpr Tuning runwayTuning{1.0, 6.0, 0.0, 1.0, 0.5, unbounded, pathKept, 0.0, leg};
+constexpr Tuning hoverTuning{1.0, 6.0, 0.0, 1.0, 0.5, unbounded, unbounded, 0.0, leg};
+constexpr Tuning airTuning{3.0, 100.0, 0.5, 0.0, 1.0, unbounded, unbounded, 2.0, leg};
 // By motion class (Light, Bizjet, Large, Heavy, HighPerf, Rotorcraft).
 struct ClassLimits {
     double roll;      // knots a second, speeding up on the take-off roll
@@ -42,7 +42,7 @@ constexpr std::array<ClassLimits, 6> classLimits{{
     {5.0, 2.0, 2.0, 7.0, 110.0, 600.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
     {4.0, 1.5, 1.5, 6.0, 120.0, 650.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
     {8.0, 4.0, 3.0, 8.0, 110.0, 1000.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
-    {4.0, 3.0, 3.0, 5.0, 0.0, 200.0, 740.0, 200.0, &runwayTuning, NoseModel::ontoWay},
+    {4.0, 3.0, 3.0, 5.0, 0.0, 200.0, 740.0, 200.0, &hoverTaxiTuning, NoseModel::ontoWay},
 }};
 constexpr double fastestRoll = 1.35;  // times its lift-off speed, the most it rolls at
 constexpr double overReports = 40.0;  // knots over its reports' speed it may always fly
@@ -72,9 +72,9 @@ MotionTable lf_motionTable()
         };
         const TurnModel steered = TurnModel::steered, banked = TurnModel::banked;
         table[k] = {row(0.0, c.taxiing, c.taxi, c.braking, steered, c.nose, *c.taxiPlan),  // taxi
-                    row(0.0, runway, c.roll, c.braking, steered, c.nose, runwayTuning),     // roll
+                    row(0.0, runway, c.roll, 0.0, steered, c.nose, runwayTuning),           // roll: it never slows
                     row(0.0, runway, c.taxi, c.braking, steered, c.nose, runwayTuning),     // roll-out
-                    row(std::max(c.slowest, liftOff), 0.0, std::max(c.air, c.roll), c.air, banked, c.nose, climbTuning), // climb
+                    row(std::max(c.slowest, liftOff), 0.0, std::max(c.air, c.roll), c.air, banked, c.nose, airTuning), // climb
                     row(c.slowest, 0.0, c.air, c.air, banked, c.nose, airTuning),           // air
                     row(0.0, c.taxiing, c.taxi, c.braking, TurnModel::hovering, NoseModel::kept, hoverTuning)}; // hover
     }
@@ -124,23 +124,23 @@ double gf_fastestOverGround(const Act& act, double altitude)
 
 double gf_slowestInTheAir(const Act& act) { return lf_limits(act).slowest; }
 
-double gf_fieldSpeed(const Act& act)
+double gf_fieldSpeed(const Act& act, std::size_t from)
 {
-    // The middle one of the next three reported speeds: a garbage speed decides nothing.
+    // The middle one of three reported speeds: a garbage speed decides nothing.
     std::array<double, 3> speeds{};
     std::size_t n = 0;
-    for (; n < speeds.size() && n < act.path.size(); ++n)
-        speeds[n] = act.path[n].speed;
+    for (; n < speeds.size() && from + n < act.path.size(); ++n)
+        speeds[n] = act.path[from + n].speed;
     std::sort(speeds.begin(), speeds.begin() + static_cast<std::ptrdiff_t>(n));
     return n == 0 ? act.shown.speed : speeds[n / 2];
 }
 
-double gf_flownSpeed(const Act& act)
+double gf_flownSpeed(const Act& act, std::size_t from)
 {
     const PathPoint* first = nullptr;
     const PathPoint* last = nullptr;
     double metres = 0.0;
-    for (std::size_t k = 0; k < act.path.size() && k < reportsAhead; ++k) {
+    for (std::size_t k = from; k < act.path.size() && k < from + reportsAhead; ++k) {
         const PathPoint& p = act.path[k];
         if (!p.airborne)
             return 0.0;
@@ -157,20 +157,15 @@ double gf_flownSpeed(const Act& act)
 
 double gf_turnableSpeed(const Act& act, double curvature)
 {
-    if (curvature <= 1e-9)
-        return 1e9;
-    const double classRate = act.base.head.turnRate / tickSeconds;
-    switch (gf_phaseMotion(act.shown).turn) {
-    case TurnModel::steered:
-        return std::min(classRate, std::sqrt(groundSideForce * curvature)) / (knot * curvature);
-    case TurnModel::hovering:
-        return hoverTurn * degToRad / (knot * curvature);
-    case TurnModel::banked:
-        break;
+    // The speed at which the turn this curve needs is the most it may turn: that limit falls as it
+    // speeds up, the turn needed rises.
+    const TurnModel model = gf_phaseMotion(act.shown).turn;
+    double low = 0.0, high = 1e5;
+    for (int k = 0; k < 60 && curvature > 1e-9; ++k) {
+        const double middle = (low + high) / 2.0;
+        (middle * knot * curvature < gf_turnLimit(act, middle, model) ? low : high) = middle;
     }
-    const double banked = lf_limits(act).banked;
-    const double knots = std::max(std::sqrt(banked * degToRad / (knot * curvature)), slowestTurn * degToRad / (knot * curvature));
-    return std::min(knots, classRate / (knot * curvature));
+    return curvature > 1e-9 ? low : 1e9;
 }
 
 double gf_turnLimit(const Act& act, double knots, TurnModel model)

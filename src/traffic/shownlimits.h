@@ -21,20 +21,17 @@ enum class TurnModel : std::uint8_t { steered, banked, hovering };
 // Where its nose points: the way it moves, coming round onto it (a helicopter), or where it pointed
 // (a helicopter moving slowly goes any way it likes).
 enum class NoseModel : std::uint8_t { alongWay, ontoWay, kept };
-// How its speed and turns are planned.
+// How it is planned: where it steers, and how far from when its path is at its marks they may fall due.
 struct Tuning {
-    double horizon;         // s ahead at which the planned speed reaches the reports' place
-    double smoothing;       // s over which the reports' places are averaged, or ...
-    double reportsAveraged; // ... over this many report intervals
-    double look;            // s of the way ahead at which it steers, ...
-    double lookLeast;       // ... metres at least, ...
-    double cutShare;        // ... and this share of how far it lies behind its path farther: it cuts corners
-    double offShare;        // ... at least this share of how far it lies off its way
-    double turnSeconds;     // in which the nose would come round onto its way
-    double aheadKept;       // s of its path's time it is planned ahead of its path at most, ...
-    double behindKept;      // ... and behind it (infinite: where its path decides nothing)
-    bool rollsOn;           // on a runway: it rolls on as its path does, slowing only for a stop
-    double catchUp;         // times the pace of its reports or its path at which it may catch up with it
+    double look;        // s of the way ahead at which it steers, ...
+    double lookLeast;   // ... metres at least, ...
+    double cutShare;    // ... and this share of how far it lies behind its path farther: it cuts corners
+    double offShare;    // ... at least this share of how far it lies off its way
+    double turnSeconds; // in which the nose would come round onto its way
+    double aheadKept;   // s a mark falls due before its path is there at most, ...
+    double behindKept;  // ... and after it (infinite: where its path decides nothing)
+    double cutOn;       // off its way, it finds its place up to this share of how far off farther on: it cut a bend
+    double leg;         // s at least to the mark it flies each leg to
 };
 // What an aircraft of one motion class can do in one phase, and how it is planned there: a row of the
 // motion table. Its slowest is air speed (the wind adds or takes); where its fastest is 0 (in the air)
@@ -45,6 +42,9 @@ struct PhaseMotion {
     NoseModel nose = NoseModel::alongWay;
     Tuning tuning{};
 };
+// Knots: the most and least an aircraft flies about the speed its reports give.
+inline double gf_fasterThanReported(double knots) { return knots * 1.3 + 10.0; }
+inline double gf_slowerThanReported(double knots) { return knots * 0.7 - 10.0; }
 // The shown aircraft's row: by its class and its phase.
 const PhaseMotion& gf_phaseMotion(const ShownMotion& s);
 // Its phase, from what is shown: a helicopter moving slowly hovers; in the air it climbs out from its
@@ -60,11 +60,11 @@ bool gf_onRunway(const Act& act);
 double gf_fastestOverGround(const Act& act, double altitude);
 // Knots of air speed: the slowest its class flies.
 double gf_slowestInTheAir(const Act& act);
-// Knots: the speed its next reports give.
-double gf_fieldSpeed(const Act& act);
+// Knots: the speed its next reports give (from the path's point `from` on).
+double gf_fieldSpeed(const Act& act, std::size_t from = 0);
 // Knots: how fast the positions of the reports ahead move, from the first to the last of them over
 // their times; 0 unless all lie in the air, over 20 s or more.
-double gf_flownSpeed(const Act& act);
+double gf_flownSpeed(const Act& act, std::size_t from = 0);
 // The fastest the shown aircraft can go round a way that turns by the curvature (radians a metre),
 // knots, as its phase turns.
 double gf_turnableSpeed(const Act& act, double curvature);

@@ -99,18 +99,14 @@ void lf_start(Act& act)
         s.wayNorth = std::cos(s.heading);
         gf_startWay(s, {0.0, 0.0, 0.0, created.createdTick, created.createdTick, s.altitude, act.pitch, act.onGround});
     }
-    // Moving, it goes as fast as its reports say from the start, but no faster than its plan aims
-    // for: a repeated garbage speed would take a minute to bleed off. In the air it starts at the
-    // speed it aims for: a garbage slow speed would leave it behind its path at once. Standing or
-    // taxiing, it starts standing.
+    // Moving, it goes no faster than its reports and its way have it from the start: a garbage speed
+    // would take a minute to bleed off. Standing, taxiing or hovering, it starts standing.
     const bool standing = act.path.empty() || (act.onGround && act.path.front().speed < runwaySpeed);
     s.speed = standing ? 0.0 : gf_reportedSpeed(act);
     s.rolling = act.onGround && s.speed >= rollingSpeed;
     gf_planShown(act);
-    if (s.targetSpeed < s.speed || (!s.onGround && !standing)) {
-        s.speed = s.targetSpeed;
-        s.speedStep = 0.0;
-    }
+    s.speed = s.targetSpeed = s.phase == ShownPhase::hover || standing ? 0.0 : gf_wayNowSpeed(act);
+    s.speedStep = 0.0;
 }
 
 // Stopped beside its path, which stands: it slides the last metres into place while its nose
@@ -165,12 +161,16 @@ double lf_toward(double value, double target, double most)
     return value + std::clamp(target - value, -most, most);
 }
 
+// A step toward the target that does not go past it.
+double lf_stepTo(double value, double step, double target)
+{
+    return step >= 0.0 ? std::min(value + step, std::max(target, value)) : std::max(value + step, std::min(target, value));
+}
+
 // One tick of what the last plan set.
 void lf_step(ShownMotion& s)
 {
-    s.speed = s.speedStep >= 0.0 ? std::min(s.speed + s.speedStep, std::max(s.targetSpeed, s.speed))
-                                 : std::max(s.speed + s.speedStep, std::min(s.targetSpeed, s.speed));
-    s.speed = std::max(s.speed, 0.0);
+    s.speed = std::max(lf_stepTo(s.speed, s.speedStep, s.targetSpeed), 0.0);
     const double east = s.wayEast, north = s.wayNorth;
     s.wayEast = east * s.turnCos + north * s.turnSin;
     s.wayNorth = north * s.turnCos - east * s.turnSin;
@@ -180,8 +180,7 @@ void lf_step(ShownMotion& s)
     s.east += s.wayEast * metres;
     s.north += s.wayNorth * metres;
     const double before = s.altitude; // on the ground the plan puts it at its height
-    s.altitude = s.climbStep >= 0.0 ? std::min(s.altitude + s.climbStep, std::max(s.targetAltitude, s.altitude))
-                                    : std::max(s.altitude + s.climbStep, std::min(s.targetAltitude, s.altitude));
+    s.altitude = lf_stepTo(s.altitude, s.climbStep, s.targetAltitude);
     s.verticalRate = (s.altitude - before) / tickSeconds * 60.0;
     s.pitch = lf_toward(s.pitch, s.targetPitch, pitchRate * tickSeconds);
     s.bank = lf_toward(s.bank, s.targetBank, bankRate * tickSeconds);

@@ -1,10 +1,9 @@
-// What a shown aircraft aims for until its next plan. Its speed is planned from when its reports put
-// the aircraft along the way ahead: the speed that brings it where they put it a few seconds on,
-// averaged over their noisy times (on the ground kept within a few seconds of its path), within the
-// speeds its class can fly and what the known points ahead ask of it at its class's rates. It steers at a
-// point a little ahead on the way, turning at most as its class can; its height and attitude are
-// the path's where it is along the way, so that it comes down, touches down and lifts off where its
-// path did.
+// What a shown aircraft aims for until its next plan. Its speed flies the leg of the way to its next
+// mark (where and when a report put the aircraft) so as to be there at that time and leave at the
+// speed its reports have there, within its class's rates; where they cannot follow, to the first mark
+// ahead it can meet. It brakes back from each stop and each bend ahead. It steers at a point a little
+// ahead on the way, turning at most as its class can; its height and attitude are the path's where it
+// is along the way, so that it comes down, touches down and lifts off where its path did.
 #include "traffic/shownway.h"
 
 #include "foundation/sizeclasses.h"
@@ -13,32 +12,29 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
-constexpr int smoothSamples = 2;        // each side
-constexpr double flownAgrees = 0.3;     // the share by which the reported speed may differ from their positions'
+constexpr double flownAgrees = 0.3;     // the share by which the reported speed may differ from their positions' ...
+constexpr double overdue = 3.0;         // s a leg to a stop is flown in at least, also once it is due
+constexpr double flownLeast = 20.0;     // s of schedule over which how fast its positions move is taken: ...
+constexpr double garbageShare = 0.5;    // ... a reported speed so far off that is garbage
 constexpr double curveSeconds = 6.0;    // of flight over which the way's turn ahead is judged ...
 constexpr double curveLeast = 200.0;    // ... metres at least
 constexpr double slopeMetres = 100.0;   // of its path's trace over which its climb or descent is taken
-constexpr double speedSettle = 1.0;     // s in which the speed comes to what it aims for, within its rates
 constexpr double turnLooked = 4.0;      // turn radii farther along the way looked for a point it can turn to
 constexpr double climbLimit = 7000.0 / 60.0;   // feet a second up ...
 constexpr double descentLimit = 6000.0 / 60.0; // ... and down
 constexpr double planSeconds = planTicks * tickSeconds;
-constexpr double stopsLooked = 2000.0; // metres ahead in which stops are looked for
+constexpr double openStep = 10.0;      // s: beyond its last mark its schedule goes on as its last leg, ...
+constexpr double reachSeconds = 60.0;  // ... within which it meets its schedule, or where its reports jumped is made again
+constexpr double boundSeconds = 10.0;  // behind its path: made again only where it lags more
 constexpr double pathSeconds = 5.0;    // ahead over which its path's speed is taken
-constexpr double reachSeconds = 60.0;  // in which it catches up to within ...
-constexpr double boundSeconds = 10.0;  // ... this many seconds of flight of its path, or is made again there
-constexpr double keptUpSeconds = 30.0; // ahead in which a take-off roll looks for the speeds it must reach ...
-constexpr double rollAhead = 4.0;      // ... while no more seconds ahead of its path than this
 constexpr double leadSeconds = 15.0;   // a hovering helicopter keeps its nose where it points unless its reports put it this far on ...
 constexpr double leadLeast = 25.0;     // ... farther off than this (metres) than it hovers about:
 constexpr double facingTurn = 20.0;    // then it turns its nose toward its way this many degrees a second ...
 constexpr double facing = 45.0;        // ... and speeds up only once its nose is this near it
 constexpr double behindIt = 90.0;      // degrees off its nose beyond which its way lies behind it
-constexpr double standReach = 50.0;    // metres from its next report within which it stands where its reports stand, ...
-constexpr double creepLeast = 15.0;    // ... unless that lies farther on than this ...
-constexpr double creepOff = 45.0;      // ... and within this many degrees of its nose
 constexpr double approachHeight = 1000.0; // feet above the ground: lower on an approach, its path decides its height
 
 // Where it steers (lf_steer): the turn toward the point, how far off that point lies (metres), and
@@ -52,9 +48,7 @@ struct Steer {
 struct Plan {
     double now;       // tick
     SpeedLimits limits;
-    double reported;  // knots: the speed its reports give, at least as slow as it flies
     double path;      // knots: how fast its path moves on over the next seconds
-    double catchUp;   // knots: the fastest at which it may catch up with its path
 };
 
 double lf_rate(double wanted, double seconds, double most) { return std::clamp(wanted / seconds, -most, most); }
@@ -65,93 +59,130 @@ double lf_turningShare(double error) { return (1.0 + std::cos(error)) / 2.0; }
 
 Plan lf_plan(const Act& act)
 {
-    const ShownMotion& s = act.shown;
-    Plan plan{static_cast<double>(gf_now()), {}, 0.0, 0.0, 0.0};
-    const PathPoint* next = act.path.empty() ? nullptr : &act.path.front();
-    plan.limits = gf_speedLimits(act, next ? next->speed : 0.0, next ? next->trueAirSpeed : 0.0);
-    plan.reported = std::max(gf_reportedSpeed(act), std::max(plan.limits.slowest, 1.0));
-    // It catches up faster than its path moves on, which may race after reports that jumped.
-    plan.path = (gf_placeAt(s, plan.now + pathSeconds / tickSeconds, &WayPoint::pathTick) - gf_pathPlace(s)) / pathSeconds / knot;
-    const double pace = std::max(plan.reported, plan.path);
-    plan.catchUp = std::min(gf_phaseMotion(s).tuning.catchUp * pace, plan.limits.fastest);
-    return plan;
+    const double now = static_cast<double>(gf_now());
+    // The wind from the next report's speeds, where its positions agree with them: a garbage speed
+    // field is no wind.
+    const PathPoint next = act.path.empty() ? PathPoint{} : act.path.front();
+    const bool agrees = std::abs(gf_reportedSpeed(act) - next.speed) <= flownAgrees * next.speed;
+    return {now, gf_speedLimits(act, agrees ? next.speed : 0.0, next.trueAirSpeed),
+            (gf_placeAt(act.shown, now + pathSeconds / tickSeconds, &WayPoint::pathTick) - gf_pathPlace(act.shown)) / pathSeconds / knot};
 }
+
+const Tuning& lf_tuning(const ShownMotion& s) { return gf_phaseMotion(s).tuning; }
 
 // Whether, its reports having jumped farther on than its class can fly in their time (within the
 // minute since that fell due), it lies so far behind its path that, speeding up at its rate to the
 // fastest its class flies, it would not come within the bound of it in time: then it is made again.
-// A lag its rates made is flown off. The lag is in seconds of the path's own time. (Ahead of its
-// path it slows down; taxiing it catches up at a taxi's speed.) A new object is given its first
-// minute: a path that races on faster than its class flies would have it made again and again.
+// A lag its rates made is flown off; taxiing it catches up at a taxi's speed. A new object is given
+// its first minute: a path that races on faster than its class flies would have it made again and again.
 bool lf_outOfReach(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
     const bool jumped = plan.now >= s.jumpTick && plan.now - s.jumpTick < reachSeconds / tickSeconds;
-    if (!jumped || (s.onGround && !gf_onRunway(act)) || s.lag <= boundSeconds ||
-        plan.now - s.createdTick < reachSeconds / tickSeconds)
+    if (!jumped || s.phase == ShownPhase::taxi || s.lag <= boundSeconds || plan.now - s.createdTick < reachSeconds / tickSeconds)
         return false;
-    const double gap = gf_pathPlace(s) - s.place - boundSeconds * plan.path * knot;
-    const double rising = std::clamp((plan.limits.fastest - s.speed) / std::max(plan.limits.up, 0.1), 0.0, reachSeconds);
-    const double closed = (s.speed - plan.path) * rising + plan.limits.up * rising * rising / 2.0 +
-                          (plan.limits.fastest - plan.path) * (reachSeconds - rising);
-    return closed * knot < gap;
+    const double v0 = s.speed * knot, fastest = plan.limits.fastest * knot, path = plan.path * knot;
+    const double rising = std::clamp((fastest - v0) / (plan.limits.up * knot), 0.0, reachSeconds);
+    const double flown = (v0 + fastest) / 2.0 * rising + fastest * (reachSeconds - rising);
+    return flown - path * reachSeconds < gf_pathPlace(s) - s.place - boundSeconds * path;
 }
 
-// The place of the first stop ahead on the ground (infinite when none): a farther stop asks less.
-double lf_stopAhead(const ShownMotion& s)
+// Braking at its class's rate, it is no faster than `knots` once `metres` on.
+double lf_brakedFrom(double metres, double knots, const SpeedLimits& limits)
 {
-    for (const WayPoint& p : s.ahead) {
-        if (!p.ground || p.at > s.place + stopsLooked)
-            break;
-        if (p.stop && p.at >= s.place)
-            return p.at;
-    }
-    return std::numeric_limits<double>::infinity();
+    const double v = knots * knot;
+    return std::sqrt(v * v + 2.0 * limits.braking * knot * std::max(metres, 0.0)) / knot;
 }
 
-// Where its reports stand near it: none ahead moves or flies, and the next lies within the few tens
-// of metres the positions the feed sends of a standing aircraft wander. The metres in which it
-// brakes to stand where the next of them is (infinite where they do not stand near it): none, once
-// it stands, unless that lies on before its nose beyond what they wander about it: the feed sends
-// the last metres of a taxi onto a stand at a standing speed.
-double lf_standHere(const Act& act)
+// A mark ahead (metres a second): how far on and how soon it is due, the slowest and fastest it may fly
+// the leg there (about its schedule's and its reports' speeds there: no faster nor slower catching
+// up); whether it stands there, where its legs end.
+struct Mark {
+    double metres, seconds, lowest, top;
+    bool stop;
+};
+
+// The marks ahead of it, due when their reports put the aircraft there but no farther from when its
+// path is there than its phase keeps it, to the first where its reports stand; beyond the last its
+// schedule goes on at the speed its reports give there (none where its path stops) until it is a
+// minute off. In the air a reported speed far off how fast the schedule's positions move is garbage:
+// theirs decides.
+std::vector<Mark> lf_marksAhead(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
-    if (act.path.empty() || std::any_of(act.path.begin(), act.path.end(), [](const PathPoint& p) { return p.airborne || p.speed >= standstill; }))
-        return std::numeric_limits<double>::infinity();
-    const Flat next = gf_flatOf(s, act.path.front().latitude, act.path.front().longitude);
-    const Flat to{next.east - s.east, next.north - s.north};
-    const double metres = gf_length(to);
-    if (metres >= standReach)
-        return std::numeric_limits<double>::infinity();
-    const double before = gf_dot(to, {std::sin(s.heading), std::cos(s.heading)});
-    const bool onBefore = metres > creepLeast && before > std::cos(creepOff * degToRad) * metres;
-    return s.speed < standstill && !onBefore ? 0.0 : metres;
-}
-
-// Where its reports put the aircraft at the tick, averaged over the seconds around it.
-double lf_smoothPlace(const ShownMotion& s, double tick, double seconds)
-{
-    double sum = 0.0;
-    for (int k = -smoothSamples; k <= smoothSamples; ++k)
-        sum += gf_placeAt(s, tick + seconds / tickSeconds * k / (2.0 * smoothSamples));
-    return sum / (2 * smoothSamples + 1);
-}
-
-// Seconds between the reports ahead, on average: their times are noisy by a share of that.
-double lf_reportSeconds(const Act& act)
-{
-    std::uint32_t first = 0, last = 0, count = 0;
-    for (std::size_t k = 0; k < act.path.size() && k < reportsAhead; ++k)
-        if (const std::uint32_t t = act.path[k].reportTick; t != 0) {
-            first = count == 0 ? t : first;
-            last = t;
-            ++count;
+    const Tuning& t = lf_tuning(s);
+    std::vector<const WayPoint*> marks;
+    std::vector<double> due;
+    for (const WayPoint& p : s.ahead)
+        if (p.mark) {
+            marks.push_back(&p);
+            due.push_back(std::clamp(p.tick, p.pathTick - t.aheadKept / tickSeconds, p.pathTick + t.behindKept / tickSeconds));
         }
-    return count < 2 ? 0.0 : (last - first) * tickSeconds / (count - 1);
+    // Each leg's speed by the schedule; how fast its positions move over them, where they span 20 s or more.
+    std::vector<double> legs(marks.size());
+    double flownMetres = 0.0, flownSeconds = 0.0;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        const double seconds = k > 0 ? (due[k] - due[k - 1]) * tickSeconds : marks[k]->since * tickSeconds;
+        const double metres = k > 0 ? marks[k]->at - marks[k - 1]->at : marks[k]->into * marks[k]->since;
+        legs[k] = seconds > 0.0 ? metres / seconds : 0.0;
+        flownMetres += metres;
+        flownSeconds += seconds;
+    }
+    const double flown = flownSeconds >= flownLeast ? flownMetres / flownSeconds : 0.0;
+    std::vector<Mark> found;
+    const double slowest = plan.limits.slowest * knot;
+    double endAt = s.place, endDue = plan.now, last = gf_reportedSpeed(act) * knot, into = last;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        const WayPoint& p = *marks[k];
+        const double seconds = (due[k] - plan.now) * tickSeconds;
+        const bool garbage = !p.ground && flown > 0.0 && std::abs(p.speed * knot - flown) > garbageShare * flown;
+        const double reported = garbage ? flown : p.speed * knot, leg = legs[k] > 0.0 ? legs[k] : reported;
+        endAt = p.at;
+        endDue = due[k];
+        into = std::max(leg, reported);
+        last = reported * (p.leaving > 0.0);
+        // Where its reports stand it stands until they move on, also once it is there.
+        const bool ahead = p.at > s.place || (p.stop && seconds > 0.0);
+        if (ahead && (seconds >= t.leg || p.stop))
+            found.push_back({std::max(p.at - s.place, 0.0), seconds,
+                             std::max(slowest, gf_slowerThanReported(std::min(leg, reported) / knot) * knot) * (slowest > 0.0 && !p.stop),
+                             gf_fasterThanReported(std::max(leg, reported) / knot) * knot, p.stop != 0});
+        if (p.stop && ahead)
+            return found;
+    }
+    // It may still arrive at the last mark as fast as it went into it.
+    const double top = gf_fasterThanReported(std::max(last, into) / knot) * knot;
+    for (double beyond = openStep; (endDue - plan.now) * tickSeconds + beyond <= reachSeconds; beyond += openStep) {
+        const double seconds = (endDue - plan.now) * tickSeconds + beyond;
+        if (seconds >= t.leg)
+            found.push_back({std::max(endAt + last * beyond - s.place, 0.0), seconds, slowest * (last > 0.0), top, last == 0.0});
+    }
+    return found;
 }
 
-const Tuning& lf_tuning(const ShownMotion& s) { return gf_phaseMotion(s).tuning; }
+// The speed (knots) it aims for this plan: its leg's mean speed, to the first mark ahead due a leg's
+// seconds on or more (the feed's times are a second or two off, unevenly: over a leg that long it
+// flies the speed its reports move at, not their noise), within the leg's speeds and its rates,
+// braking back from the stop ahead. The leg's mean speed.
+std::pair<double, double> lf_legSpeed(const Act& act, const Plan& plan)
+{
+    const ShownMotion& s = act.shown;
+    const double up = plan.limits.up * knot, down = plan.limits.down * knot;
+    const double slowest = plan.limits.slowest * knot, fastest = plan.limits.fastest * knot;
+    const std::vector<Mark> marks = lf_marksAhead(act, plan);
+    const double v0 = s.speed * knot;
+    if (marks.empty())
+        return {s.speed, s.speed};
+    const Mark& m = marks.front();
+    const double top = std::max(std::min(fastest, m.top), slowest);
+    const double mean = m.metres / std::max(m.seconds, overdue); // a stop it is late for: on to it
+    double target = std::clamp(mean, m.lowest, top);
+    if (m.stop)
+        target = std::min(target, lf_brakedFrom(m.metres / knot, 0.0, plan.limits) * knot);
+    const double a = std::clamp((target - v0) / planSeconds, -down, up);
+    return {std::clamp(v0 + a * planSeconds, 0.0, top) / knot, std::clamp(mean, 0.0, top) / knot};
+}
+
 
 // How far ahead on the way it steers (metres). On the ground, off its way, it looks at least as far on
 // as it lies off it, up to the way's known end: it comes back onto its way at a slant rather than aim
@@ -165,116 +196,31 @@ double lf_look(const ShownMotion& s)
     return std::max({s.speed * knot * t.look, t.lookLeast, back}) + behind * t.cutShare;
 }
 
-// How much the way turns ahead (radians a metre), over the next seconds of flight or as far as it
-// looks: the corners it cuts do not slow it.
-double lf_curvatureAhead(const ShownMotion& s)
+// The fastest it may go now to take the bends of the way ahead no faster than it can turn round them:
+// on the ground the turn onto the point it steers at where that is the way's end or behind it (faster,
+// it would circle about the point or pass it by), and a share of the leg's speed (`cruise`) while its
+// way lies off its nose; in the air the way's turn over the next seconds of flight, but no slower than
+// its reports go (the corners it cuts slow it less).
+double lf_bendsAhead(const Act& act, const Plan& plan, const Steer& steer, double cruise)
 {
+    const ShownMotion& s = act.shown;
+    // The arc from the way it moves to the point curves by twice the sine of the turn over the distance.
+    if (gf_phaseMotion(s).turn == TurnModel::steered) {
+        const WayPoint& end = gf_wayPoint(s, gf_wayPoints(s) - 1);
+        const double stop = end.end ? lf_brakedFrom(end.at - s.place, 0.0, plan.limits) : std::numeric_limits<double>::infinity();
+        const double onto = steer.end || std::abs(steer.error) > behindIt * degToRad
+                                ? gf_turnableSpeed(act, 2.0 * std::abs(std::sin(steer.error)) / steer.metres)
+                                : std::numeric_limits<double>::infinity();
+        return std::min({stop, onto, std::max(cruise, s.speed) * lf_turningShare(steer.error)});
+    }
     const double half = std::max({s.speed * knot * curveSeconds, curveLeast, lf_look(s)}) / 2.0;
     const WayPoint a{s.east, s.north}; // from where it is: off its way, it comes back onto it at a slant
-    const WayPoint b = gf_pointAt(s, s.place + half);
-    const WayPoint c = gf_pointAt(s, s.place + 2.0 * half);
+    const WayPoint b = gf_pointAt(s, s.place + half), c = gf_pointAt(s, s.place + 2.0 * half);
     const Flat first{b.east - a.east, b.north - a.north}, second{c.east - b.east, c.north - b.north};
     if (gf_length(first) < 1.0 || gf_length(second) < 1.0)
-        return 0.0;
-    return std::abs(std::atan2(gf_cross(first, second), gf_dot(first, second))) / half;
-}
-
-// Where its reports put the aircraft a horizon on (a place along the way), averaged over their
-// noisy times, within what its phase keeps it of its path.
-double lf_reportsPlace(const Act& act, const Plan& plan)
-{
-    const ShownMotion& s = act.shown;
-    const Tuning& t = lf_tuning(s);
-    const double smoothing = std::max(t.smoothing, t.reportsAveraged * lf_reportSeconds(act));
-    const double then = plan.now + t.horizon / tickSeconds;
-    const double place = lf_smoothPlace(s, then, smoothing);
-    const auto kept = [&](double seconds) {
-        return std::isinf(seconds) ? seconds : gf_placeAt(s, then + seconds / tickSeconds, &WayPoint::pathTick);
-    };
-    return std::clamp(place, kept(-t.behindKept), kept(t.aheadKept));
-}
-
-// What the known points ahead ask of the speed now (knots): braking at its class's rate, it is no
-// faster than each point's most by the time it is there; speeding up at its class's rate, no slower
-// than each point's least by the time it is due there. Below that least it is late, and speeds up
-// at its full rate.
-struct Profile {
-    SpeedLimits limits;
-    double least = 0.0, most = std::numeric_limits<double>::infinity();
-    // No faster than `knots` once `metres` on.
-    void ahead(double metres, double knots)
-    {
-        const double v = knots * knot;
-        most = std::min(most, std::sqrt(v * v + 2.0 * limits.braking * knot * std::max(metres, 0.0)) / knot);
-    }
-    // No slower than `knots` once `seconds` on.
-    void due(double seconds, double knots) { least = std::max(least, knots - limits.up * std::max(seconds, 0.0)); }
-};
-
-// On the ground it brakes in time to stand at each stop of its path ahead; off its way it has as
-// much room as it lies off it. Where its reports stand near it, it brakes to stand where they are
-// and stays but where the next lies on before its nose: the positions the feed sends of a standing
-// aircraft wander tens of metres, and driving after them, back onto its way, it would loop about
-// its stand. Taxiing toward a point behind it or its way's end, it turns onto it no faster than it
-// can: faster, it would circle about the point or pass it by. Rolling to take off,
-// it is due at its path's reports at their speeds, and never slows unless its path stops ahead: the
-// feed often stands still on the runway while its speed field rises, then jumps far along it or
-// into the air, and the path's roll follows it late and fast; waiting for the path, the aircraft
-// would fall seconds behind. Seconds ahead of its path it waits: it would lift off where its path
-// still rolls.
-void lf_groundProfile(Profile& f, const Act& act, const Plan& plan, const Steer& steer, bool taxiing)
-{
-    const ShownMotion& s = act.shown;
-    const double stand = lf_standHere(act);
-    const double stop = std::isinf(stand) ? lf_stopAhead(s) : std::numeric_limits<double>::infinity();
-    f.ahead(std::min(stand, std::max(stop - s.place, s.offWay)), 0.0);
-    // The arc from the way it moves to the point curves by twice the sine of the turn over the distance.
-    if (taxiing && (steer.end || std::abs(steer.error) > behindIt * degToRad))
-        f.ahead(0.0, gf_turnableSpeed(act, 2.0 * std::abs(std::sin(steer.error)) / steer.metres));
-    if (!act.takeOff)
-        return;
-    for (const PathPoint& p : act.path) {
-        const double seconds = (p.tick - plan.now) * tickSeconds;
-        if (seconds > keptUpSeconds || s.lag < -rollAhead)
-            break;
-        if (p.airborne || p.speed >= runwaySpeed)
-            f.due(seconds, std::min(p.speed, plan.catchUp));
-    }
-    if (f.least > s.speed)
-        f.least = std::min(plan.catchUp, s.speed + plan.limits.up * speedSettle) * lf_turningShare(steer.error);
-    if (!taxiing && std::isinf(stop))
-        f.due(0.0, s.speed);
-}
-
-// On the ground it drives back onto its way from beside it, and what can stop turns slowly where
-// its way lies far off its nose: the speed (knots) that reaches where its reports put the aircraft a
-// horizon on from where it is.
-double lf_groundSpeed(const Act& act, const Plan& plan, const Steer& steer, Profile& f)
-{
-    const ShownMotion& s = act.shown;
-    const Tuning& t = lf_tuning(s);
-    double timed = (lf_reportsPlace(act, plan) - s.place + s.offWay) / t.horizon / knot;
-    // On a runway ahead of its path it rolls on as its path does rather than stop for the path to
-    // come: down ahead of its path, a touch-and-go stood on the runway and was left behind.
-    if (t.rollsOn)
-        timed = std::max(timed, std::min(plan.path, s.speed));
-    lf_groundProfile(f, act, plan, steer, !t.rollsOn);
-    return timed * lf_turningShare(steer.error);
-}
-
-// In the air it closes a gap to where its reports put it no faster than it can come back to their
-// speed at its rates by the time it is there: faster, it would overshoot and swing about them. It
-// flies no faster than it can turn round the way ahead, unless its reports or its path are: faster,
-// it would swing wide, fall behind and speed up more. (Seconds behind its path, it cuts the corners.)
-double lf_airSpeed(const Act& act, const Plan& plan, Profile& f)
-{
-    const ShownMotion& s = act.shown;
-    const double horizon = lf_tuning(s).horizon;
-    const double gap = lf_reportsPlace(act, plan) - s.place - plan.reported * knot * horizon;
-    const double most = std::sqrt(2.0 * (gap > 0.0 ? plan.limits.down : plan.limits.up) * knot * std::abs(gap));
-    if (s.lag < boundSeconds / 2.0)
-        f.ahead(0.0, std::max({gf_turnableSpeed(act, lf_curvatureAhead(s)), plan.reported, plan.path}));
-    return plan.reported + std::clamp(gap / horizon, -most, most) / knot;
+        return std::numeric_limits<double>::infinity();
+    const double curvature = std::abs(std::atan2(gf_cross(first, second), gf_dot(first, second))) / half;
+    return std::max({gf_turnableSpeed(act, curvature), gf_reportedSpeed(act), plan.path});
 }
 
 // How far its nose points off the way toward the point it steers at (radians).
@@ -292,30 +238,28 @@ bool lf_leadsOff(const Act& act, const Plan& plan)
 // A hovering helicopter led off turns its nose toward its way and speeds up only once it faces it:
 // it does not set off or move on backwards or sideways. Hovering about, it keeps its nose, and on
 // the ground it does not creep off behind it after the few metres its positions wander on a pad.
-void lf_hover(Profile& f, Act& act, const Plan& plan, double error)
+// The most it may go (knots).
+double lf_hover(Act& act, const Plan& plan, double error)
 {
     ShownMotion& s = act.shown;
-    if (s.phase != ShownPhase::hover)
-        return;
+    if (gf_phaseMotion(s).nose != NoseModel::kept)
+        return std::numeric_limits<double>::infinity();
     const double off = lf_noseOff(s, error);
     if (lf_leadsOff(act, plan)) {
         const double most = facingTurn * degToRad * planSeconds;
         s.noseStep = std::clamp(off, -most, most) / planSeconds * tickSeconds;
-        if (std::abs(off) > facing * degToRad)
-            f.ahead(0.0, s.speed);
-    } else if (s.onGround && std::abs(off) > behindIt * degToRad)
-        f.ahead(0.0, 0.0);
+        return std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
+    }
+    return s.onGround && std::abs(off) > behindIt * degToRad ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
-// The speed it aims for: the least wins over the most.
-void lf_planSpeed(Act& act, const Plan& plan, const Steer& steer)
+// The speed it aims for: the leg's, slower for the bends ahead and a hovering helicopter's nose.
+void lf_planSpeed(Act& act, const Plan& plan, const Steer& steer, double knots, double cruise)
 {
     ShownMotion& s = act.shown;
-    Profile f{plan.limits, plan.limits.slowest, plan.catchUp};
-    lf_hover(f, act, plan, steer.error);
-    const double timed = s.onGround ? lf_groundSpeed(act, plan, steer, f) : lf_airSpeed(act, plan, f);
-    s.targetSpeed = std::max({std::min(timed, f.most), f.least, 0.0});
-    s.speedStep = std::clamp((s.targetSpeed - s.speed) / speedSettle, -plan.limits.down, plan.limits.up) * tickSeconds;
+    const double most = std::min(lf_bendsAhead(act, plan, steer, cruise), lf_hover(act, plan, steer.error));
+    s.targetSpeed = std::clamp(std::min(knots, most), 0.0, plan.limits.fastest);
+    s.speedStep = std::clamp((s.targetSpeed - s.speed) / planSeconds, -plan.limits.down, plan.limits.up) * tickSeconds;
 }
 
 // Where it steers: the turn (radians) from the way it moves to the way toward a point a little ahead
@@ -370,7 +314,7 @@ void lf_planTurn(Act& act, double error)
         break;
     }
     // Banked as its turn needs (a negative bank turns right).
-    s.targetBank = s.onGround ? 0.0 : std::clamp(-std::atan(s.speed * knot * rate / gravity), -s.maxBank, s.maxBank);
+    s.targetBank = row.turn == TurnModel::banked ? std::clamp(-std::atan(s.speed * knot * rate / gravity), -s.maxBank, s.maxBank) : 0.0;
 }
 
 // The lowest it may be shown in the air: on the ground under it, as the simulator tells it (the park
@@ -451,13 +395,27 @@ void lf_planHeight(Act& act)
 }
 } // namespace
 
-double gf_reportedSpeed(const Act& act)
+double gf_reportedSpeed(const Act& act, std::size_t from)
 {
-    const double field = gf_fieldSpeed(act);
+    const double field = gf_fieldSpeed(act, from);
     // In the air some feeds send one speed for minutes while their positions fly on: where the
     // positions of the reports ahead disagree with it, they decide.
-    const double flown = gf_flownSpeed(act);
+    const double flown = gf_flownSpeed(act, from);
     return flown > 0.0 && std::abs(flown - field) > flownAgrees * flown ? flown : field;
+}
+
+double gf_wayNowSpeed(const Act& act)
+{
+    const Plan plan = lf_plan(act);
+    const std::vector<Mark> marks = lf_marksAhead(act, plan);
+    // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing.
+    std::array<double, 3> speeds{gf_reportedSpeed(act), gf_reportedSpeed(act), gf_reportedSpeed(act)};
+    for (std::size_t k = 0; k < 2 && k < marks.size(); ++k) {
+        const double from = k == 0 ? 0.0 : marks[k - 1].metres, since = k == 0 ? 0.0 : marks[k - 1].seconds;
+        speeds[k + 1] = (marks[k].metres - from) / std::max(marks[k].seconds - since, 1.0) / knot;
+    }
+    std::sort(speeds.begin(), speeds.end());
+    return std::clamp(speeds[1], plan.limits.slowest, plan.limits.fastest);
 }
 
 bool gf_planShown(Act& act)
@@ -472,8 +430,9 @@ bool gf_planShown(Act& act)
     s.lag = (plan.now - gf_pointAt(s, s.place).pathTick) * tickSeconds;
     if (lf_outOfReach(act, plan))
         return false;
+    const auto [knots, cruise] = lf_legSpeed(act, plan);
     const Steer steer = lf_steer(act);
     lf_planTurn(act, steer.error);
-    lf_planSpeed(act, plan, steer);
+    lf_planSpeed(act, plan, steer, knots, cruise);
     return true;
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ranges>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr double traceStep = 0.5;         // metres the path moves before the trace takes a new point
@@ -25,25 +28,29 @@ constexpr double widestArc = -0.5;        // the cosine of the most a curve turn
 constexpr std::size_t arcsAhead = 3;      // reports ahead joined by curves; beyond, the chords do
 constexpr double offTheWay = 50.0;        // metres: farther from the way near its place, it looks all along it
 constexpr double jumpTicks = 1000.0;      // later than reported its class would be there: the reports jumped
+constexpr double smoothShare = 1.0 / 3.0; // of the way toward the time its neighbours give a mark
+constexpr double flownShare = 0.3;        // by which the reported speed may differ from their positions'
 
 double lf_metres(Flat a, Flat b) { return gf_length({b.east - a.east, b.north - a.north}); }
 Flat lf_flat(const WayPoint& p) { return {p.east, p.north}; }
 
-// Moves the origin to the shown position, the way with it.
-void lf_moveOrigin(ShownMotion& s)
+void lf_placeOrigin(ShownMotion& s, double latitude, double longitude)
 {
-    const double latitude = s.originLatitude + s.north / metresPerDegree;
-    const double longitude = gf_wrapLongitude(s.originLongitude + s.east / s.eastScale);
-    const double east = s.east, north = s.north;
-    for (WayPoint& p : s.way) {
-        p.east -= east;
-        p.north -= north;
-    }
-    s.east = s.north = 0.0;
-    s.aheadKey = {}; // its points are where the old origin put them
     s.originLatitude = latitude;
     s.originLongitude = longitude;
     s.eastScale = std::cos(latitude * degToRad) * metresPerDegree;
+    s.aheadKey = {}; // the points ahead are where the old origin put them
+}
+
+// Moves the origin to the shown position, the way with it.
+void lf_moveOrigin(ShownMotion& s)
+{
+    for (WayPoint& p : s.way) {
+        p.east -= s.east;
+        p.north -= s.north;
+    }
+    lf_placeOrigin(s, s.originLatitude + s.north / metresPerDegree, gf_wrapLongitude(s.originLongitude + s.east / s.eastScale));
+    s.east = s.north = 0.0;
 }
 
 // The projection of a position onto the segment from a to b: the share along it and the metres
@@ -57,15 +64,17 @@ std::pair<double, double> lf_onSegment(Flat at, const WayPoint& a, const WayPoin
     return {share, lf_metres(at, {a.east + share * ab.east, a.north + share * ab.north})};
 }
 
+// The first of the way's points, from `first`, for which `after` holds (they are in order).
+template <class After> std::size_t lf_firstPoint(const ShownMotion& s, std::size_t first, After after)
+{
+    const auto points = std::views::iota(first, std::max(gf_wayPoints(s), first));
+    return *std::ranges::partition_point(points, [&](std::size_t k) { return !after(gf_wayPoint(s, k)); });
+}
+
 // The index of the point of the way at or before the place (0 when the place is before them all).
 std::size_t lf_segmentAt(const ShownMotion& s, double place)
 {
-    std::size_t low = 0, high = gf_wayPoints(s); // the first point beyond the place lies in (low, high]
-    while (high - low > 1) {
-        const std::size_t middle = (low + high) / 2;
-        (gf_wayPoint(s, middle).at <= place ? low : high) = middle;
-    }
-    return low;
+    return lf_firstPoint(s, 1, [place](const WayPoint& p) { return p.at > place; }) - 1;
 }
 
 // The ground under the points ahead that lie on the ground.
@@ -82,12 +91,9 @@ double lf_groundAltitude(const Act& act)
 Flat lf_traceCourse(const ShownMotion& s)
 {
     const std::size_t n = s.way.size();
-    if (n >= 2) {
-        const Flat leg{s.way[n - 1].east - s.way[n - 2].east, s.way[n - 1].north - s.way[n - 2].north};
-        if (const double length = gf_length(leg); length >= 1e-6)
-            return {leg.east / length, leg.north / length};
-    }
-    return {s.wayEast, s.wayNorth};
+    const Flat leg = n >= 2 ? Flat{s.way[n - 1].east - s.way[n - 2].east, s.way[n - 1].north - s.way[n - 2].north} : Flat{};
+    const double length = gf_length(leg);
+    return length >= 1e-6 ? Flat{leg.east / length, leg.north / length} : Flat{s.wayEast, s.wayNorth};
 }
 
 // Whether an aircraft of the way's class, in the air or at the speed, only goes on along its way:
@@ -144,18 +150,11 @@ bool lf_steppedBack(ShownMotion& s, Flat here)
 // point before it to the one after it; none when neither is known.
 bool lf_courseAt(const PathPoint& p, Flat before, const Flat* after, Flat& course)
 {
-    if (p.trackPresent) {
-        course = gf_along(p.track * degToRad, 1.0);
-        return true;
-    }
-    if (after == nullptr)
-        return false;
-    const Flat across{after->east - before.east, after->north - before.north};
+    const Flat across = after ? Flat{after->east - before.east, after->north - before.north} : Flat{};
     const double length = gf_length(across);
-    if (length < 1.0)
-        return false;
-    course = {across.east / length, across.north / length};
-    return true;
+    const bool known = p.trackPresent || length >= 1.0;
+    course = p.trackPresent ? gf_along(p.track * degToRad, 1.0) : known ? Flat{across.east / length, across.north / length} : course;
+    return known;
 }
 
 // A curve from `from`, leaving along `out`, to `to`, arriving along `in` (unit vectors), when it turns
@@ -187,20 +186,82 @@ bool lf_arc(std::vector<WayPoint>& points, Flat from, Flat out, Flat to, Flat in
         previous = p;
         points.push_back({p.east, p.north, at, start.tick + (end.tick - start.tick) * u,
                           start.pathTick + (end.pathTick - start.pathTick) * u,
-                          start.altitude + (end.altitude - start.altitude) * u, 0.0, 0, 0});
+                          start.altitude + (end.altitude - start.altitude) * u});
     }
     return true;
 }
 
-// The point of the way at a report of the path.
-WayPoint lf_reportPoint(const Act& act, const PathPoint& p, Flat at, bool last, double ground)
+// Knots: the speed the reports give at the path's point k: the middle one of its report's and those of
+// the reports either side of it (its own where it has no neighbour on one side), or, in the air where
+// that disagrees with how fast the reports' positions move, theirs.
+double lf_markSpeed(const Act& act, std::size_t k)
 {
-    // On the ground it stands where its reports stand, and where they end but on a runway (a
-    // position sent again at a runway's speed is the feed's, not a stop).
-    const bool slow = p.speed < runwaySpeed;
-    const bool stop = !p.airborne && (p.speed < standstill || (slow && (p.hold || (last && !act.takeOff))));
+    const auto reported = [&](std::size_t j) { return act.path[j].reportTick != 0; };
+    std::array<double, 3> speeds{act.path[k].speed, act.path[k].speed, act.path[k].speed};
+    for (std::size_t j = k; j-- > 0;)
+        if (reported(j)) {
+            speeds[0] = act.path[j].speed;
+            break;
+        }
+    for (std::size_t j = k + 1; j < act.path.size(); ++j)
+        if (reported(j)) {
+            speeds[2] = act.path[j].speed;
+            break;
+        }
+    const bool both = speeds[0] != speeds[1] || speeds[2] != speeds[1];
+    std::sort(speeds.begin(), speeds.end());
+    const double field = both ? speeds[1] : act.path[k].speed;
+    const double flown = gf_flownSpeed(act, k);
+    return flown > 0.0 && std::abs(flown - field) > flownShare * flown ? flown : field;
+}
+
+// The point of the way at the path's point k: a mark where a report put the aircraft there, or on the
+// ground, where its path decides, where the path is due, with the speed its reports give about it.
+WayPoint lf_reportPoint(const Act& act, std::size_t k, Flat at, double ground)
+{
+    const PathPoint& p = act.path[k];
+    const bool last = k + 1 == act.path.size();
+    // On the ground it stands where its reports stand (a position sent again at a runway's speed is the
+    // feed's, not a stop), and its path where they end but on a runway.
+    const bool slow = !p.airborne && p.speed < runwaySpeed;
+    const bool stop = !p.airborne && (p.speed < standstill || (slow && p.hold));
+    const bool end = slow && last && !act.takeOff;
+    const double speed = lf_markSpeed(act, k);
     return {at.east, at.north, 0.0, gf_reportedTick(p), static_cast<double>(p.tick),
-            p.airborne ? p.altitude : ground, act.pitch, static_cast<std::uint8_t>(!p.airborne), static_cast<std::uint8_t>(stop)};
+            p.airborne ? p.altitude : ground, act.pitch, static_cast<std::uint8_t>(!p.airborne), static_cast<std::uint8_t>(stop),
+            static_cast<std::uint8_t>(end), static_cast<std::uint8_t>(p.reportTick != 0 || !p.airborne), speed,
+            (stop || end) ? 0.0 : speed};
+}
+
+// The schedule: when the way's marks fall due. The feed's positions and times disagree by a second or
+// two (its positions lag by as much, unevenly), so that the speeds between its reports jump a quarter
+// up and down: each moving mark is due a third of the way from its report's time toward the time its
+// neighbours give where it lies between them. Rolling on to take off at a runway's speed it speeds up
+// evenly: the feed's speeds tell when, its positions lag. Never sooner than its class can fly there.
+// Each mark keeps the speed of the leg to it (metres a tick).
+void lf_schedule(const Act& act, std::vector<WayPoint*>& marks)
+{
+    const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot * tickSeconds;
+    std::vector<double> ticks(marks.size());
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        ticks[k] = marks[k]->tick;
+    for (std::size_t k = 1; k + 1 < marks.size(); ++k) {
+        const WayPoint &a = *marks[k - 1], &b = *marks[k], &c = *marks[k + 1];
+        if (a.stop || b.stop || c.stop || c.at - a.at < 1.0)
+            continue;
+        const double between = ticks[k - 1] + (ticks[k + 1] - ticks[k - 1]) * (b.at - a.at) / (c.at - a.at);
+        marks[k]->tick = ticks[k] + smoothShare * (between - ticks[k]);
+    }
+    for (std::size_t k = 1; k < marks.size(); ++k) {
+        const WayPoint &a = *marks[k - 1];
+        WayPoint& b = *marks[k];
+        const double metres = b.at - a.at, even = (a.speed + b.speed) / 2.0 * knot * tickSeconds;
+        if (act.takeOff && b.ground && a.speed >= runwaySpeed)
+            b.tick = a.tick + metres / even;
+        b.tick = std::max(b.tick, a.tick + metres / fastest);
+        b.since = std::max(b.tick - a.tick, 1.0);
+        b.into = metres / b.since;
+    }
 }
 
 // What the points beyond the path's next one depend on: while it is the same, they are.
@@ -210,6 +271,19 @@ AheadKey lf_aheadKey(const Act& act)
     const PathPoint& back = act.path.back();
     return {act.path.size(), front.tick, front.reportTick, back.tick, front.latitude, front.longitude, back.latitude,
             act.shown.motionClass, act.takeOff, act.onGround};
+}
+
+// The path's next point; the one it passed before it is kept.
+WayPoint lf_frontPoint(Act& act, Flat at, double ground)
+{
+    ShownMotion& s = act.shown;
+    const PathPoint& front = act.path.front();
+    WayPoint next = lf_reportPoint(act, 0, at, ground);
+    if (front.latitude != s.front.latitude || front.longitude != s.front.longitude || front.reportTick != s.front.reportTick) {
+        s.passed = std::exchange(s.front, front);
+        s.passedDue = std::exchange(s.frontDue, next.tick);
+    }
+    return next;
 }
 
 // The points beyond the path's next one, which stays the first of them: where its reports put it
@@ -224,32 +298,36 @@ void lf_buildBeyond(Act& act)
     std::array<Flat, pointsAhead + 1> flats;
     for (std::size_t k = 0; k < n + 1 && k < act.path.size(); ++k)
         flats[k] = gf_flatOf(s, act.path[k].latitude, act.path[k].longitude);
-    // Metres a second an aircraft of its class could fly.
-    const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
     const auto after = [&](std::size_t k) { return k + 1 < act.path.size() && k + 1 <= pointsAhead ? &flats[k + 1] : nullptr; };
-    WayPoint from = lf_reportPoint(act, act.path.front(), flats[0], n == 1, ground);
+    WayPoint from = lf_frontPoint(act, flats[0], ground);
+    // A next point behind the way's end (a late report the path turns back to) is left out, and those
+    // beyond it that lie behind it too: the aircraft goes on from the way's end to the first ahead.
+    s.frontBehind = lf_pathOnlyOn(act) && lf_behindTrace(s, flats[0]);
+    bool leading = s.frontBehind;
+    from.mark = from.mark && !leading;
+    const WayPoint next = from;
     std::size_t kept = 0;
     Flat leg{};
     const bool course = lf_courseAt(act.path.front(), flats[0], after(0), leg);
     for (std::size_t k = 1; k < n; ++k) {
         const PathPoint& p = act.path[k];
-        // In the air a point the path does not wait at (its last position sent again) is no target ...
-        if (p.hold && lf_onlyOn(s, p.airborne, 0.0))
+        // Its last position sent again is no target for an aircraft that only goes on (in the air or
+        // on its roll: the feed lost it, it does not stand) ...
+        if (p.hold && lf_onlyOn(s, p.airborne || act.path[kept].airborne, act.path[kept].speed))
             continue;
         // ... nor one behind it that an aircraft this fast cannot turn back to (an old position sent again).
         const Flat f = flats[k];
         const Flat step{f.east - flats[kept].east, f.north - flats[kept].north};
         const double metres = gf_length(step);
-        if (lf_onlyOn(s, p.airborne, p.speed) && (course || kept > 0) && gf_dot(step, leg) < backwards * metres)
+        if (lf_onlyOn(s, p.airborne, p.speed) && (((course || kept > 0) && gf_dot(step, leg) < backwards * metres) ||
+                                                   (leading && lf_behindTrace(s, f))))
             continue;
-        // Due when its report put the aircraft there (the path's time where no report did), but no
-        // sooner than its class can fly there: two points timed alike would be a jump.
-        WayPoint point = lf_reportPoint(act, p, f, k + 1 == act.path.size(), ground);
-        const double flown = from.tick + metres / fastest / tickSeconds;
-        if (flown > point.tick + jumpTicks)
+        leading = false;
+        WayPoint point = lf_reportPoint(act, k, f, ground);
+        // Reports farther on than its class can fly in their time mark a jump.
+        if (from.tick + metres / (gf_fastestOverGround(act, lowestCeiling) * knot) / tickSeconds > point.tick + jumpTicks)
             s.jumpTick = std::max(s.jumpTick, point.tick);
-        point.tick = std::max(point.tick, flown);
-        point.pathTick = std::max(point.pathTick, from.pathTick + metres / fastest / tickSeconds);
+        point.pathTick = std::max(point.pathTick, from.pathTick + metres / (gf_fastestOverGround(act, lowestCeiling) * knot) / tickSeconds);
         Flat arriving{};
         const bool arc = p.airborne && k <= arcsAhead && (course || kept > 0) &&
                          lf_courseAt(p, flats[kept], after(k), arriving) &&
@@ -263,6 +341,26 @@ void lf_buildBeyond(Act& act)
         if (point.tick > act.path.front().tick + aheadTicks)
             break;
     }
+    // Each moving mark's time with its neighbours', the report passed before the next among them.
+    WayPoint passed = next;
+    passed.at = -lf_metres(gf_flatOf(s, s.passed.latitude, s.passed.longitude), flats[0]);
+    passed.tick = s.passedDue;
+    passed.speed = s.passed.speed;
+    passed.stop = !s.passed.airborne && s.passed.speed < standstill;
+    passed.ground = !s.passed.airborne;
+    WayPoint front = next;
+    std::vector<WayPoint*> marks;
+    if (s.passed.reportTick != 0 && s.passedDue < front.tick)
+        marks.push_back(&passed);
+    if (front.mark)
+        marks.push_back(&front);
+    for (WayPoint& p : s.beyond)
+        if (p.mark)
+            marks.push_back(&p);
+    lf_schedule(act, marks);
+    s.nextDue = front.tick;
+    s.nextInto = front.into;
+    s.nextSince = front.since;
 }
 
 // The rest of the curve its path flies in the air to its next point, a few points along it, as the
@@ -288,7 +386,7 @@ void lf_curveAhead(Act& act, const WayPoint& present, const WayPoint& next)
         // Its height goes on from the path's toward the next point's along the curve, as the path's does.
         s.ahead.push_back({here.east, here.north, at, present.tick + (next.tick - present.tick) * f,
                            present.pathTick + (next.pathTick - present.pathTick) * f,
-                           present.altitude + (next.altitude - present.altitude) * f, act.pitch, 0, 0});
+                           present.altitude + (next.altitude - present.altitude) * f, act.pitch});
     }
 }
 
@@ -306,36 +404,27 @@ void lf_buildAhead(Act& act)
         s.aheadKey = key;
     }
     const WayPoint& present = s.way.back();
-    const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
-    const PathPoint& front = act.path.front();
-    Flat at = gf_flatOf(s, front.latitude, front.longitude);
-    // A next point behind the way's end (a late report the path turns back to) is taken where the
-    // way ends: the aircraft goes on to the points beyond.
-    bool behind = lf_pathOnlyOn(act) && lf_behindTrace(s, at);
-    if (behind)
-        at = lf_flat(present);
-    const double metres = lf_metres(lf_flat(present), at);
-    WayPoint next = lf_reportPoint(act, front, at, act.path.size() == 1, lf_groundAltitude(act));
-    next.tick = std::max(next.tick, present.tick + metres / fastest / tickSeconds);
-    next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
-    if (behind) { // as high as the way's end, too
-        next.altitude = present.altitude;
-        next.pitch = present.pitch;
-        next.ground = present.ground;
-    } else {
+    double tick = present.tick, pathTick = present.pathTick;
+    if (!s.frontBehind) {
+        const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
+        const PathPoint& front = act.path.front();
+        const Flat at = gf_flatOf(s, front.latitude, front.longitude);
+        const double metres = lf_metres(lf_flat(present), at);
+        WayPoint next = lf_reportPoint(act, 0, at, lf_groundAltitude(act));
+        next.tick = std::max(s.nextDue, present.tick + metres / fastest / tickSeconds);
+        next.into = s.nextInto;
+        next.since = s.nextSince;
+        next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
         lf_curveAhead(act, present, next);
+        const WayPoint& before = s.ahead.empty() ? present : s.ahead.back();
+        next.at = before.at + lf_metres(lf_flat(before), at);
+        s.ahead.push_back(next);
+        tick = next.tick;
+        pathTick = next.pathTick;
     }
-    const WayPoint& before = s.ahead.empty() ? present : s.ahead.back();
-    next.at = before.at + lf_metres(lf_flat(before), at);
-    s.ahead.push_back(next);
-    // Those beyond follow on from the next point: their times no sooner than it allows. Behind the
-    // way's end, the first of them are passed over like the next point.
-    double tick = next.tick, pathTick = next.pathTick;
-    const WayPoint* last = &s.ahead.back();
+    // Those beyond follow on from the next point: their times no sooner than it allows.
+    const WayPoint* last = s.ahead.empty() ? &present : &s.ahead.back();
     for (const WayPoint& p : s.beyond) {
-        if (behind && lf_behindTrace(s, lf_flat(p)))
-            continue;
-        behind = false;
         WayPoint q = p;
         q.at = last->at + lf_metres(lf_flat(*last), lf_flat(p));
         tick = q.tick = std::max(q.tick, tick);
@@ -353,12 +442,9 @@ Flat gf_flatOf(const ShownMotion& s, double latitude, double longitude)
 
 void gf_setOrigin(ShownMotion& s, double latitude, double longitude)
 {
-    s.originLatitude = latitude;
-    s.originLongitude = longitude;
-    s.eastScale = std::cos(latitude * degToRad) * metresPerDegree;
+    lf_placeOrigin(s, latitude, longitude);
     s.way.clear();
     s.ahead.clear();
-    s.aheadKey = {};
 }
 
 void gf_startWay(ShownMotion& s, const WayPoint& start)
@@ -409,9 +495,7 @@ void gf_findPlace(ShownMotion& s)
     const Flat here{s.east, s.north};
     // Within the way it may have come since the last plan, the nearest place on it; on the ground,
     // where that is far off, the nearest anywhere on it, back too (its way to a stand was laid anew).
-    // In the air, off its way, twice as far on again as it lies off it: it cut a bend of its way and
-    // comes back onto it farther on.
-    const double reach = s.place + std::max(2.0 * s.speed * knot, 20.0) + (s.onGround ? 0.0 : 2.0 * s.offWay);
+    const double reach = s.place + std::max(2.0 * s.speed * knot, 20.0) + gf_phaseMotion(s).tuning.cutOn * s.offWay;
     double best = s.place, nearest = 1e18;
     const auto nearestFrom = [&](std::size_t first, bool all) {
         for (std::size_t k = first; k + 1 < n; ++k) {
@@ -477,16 +561,7 @@ double gf_placeAt(const ShownMotion& s, double tick, double WayPoint::*clock)
     const std::size_t n = gf_wayPoints(s);
     if (n == 0)
         return s.place;
-    // The first point due at or after the tick.
-    std::size_t low = 0, high = n;
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (gf_wayPoint(s, middle).*clock < tick)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    const std::size_t k = low;
+    const std::size_t k = lf_firstPoint(s, 0, [&](const WayPoint& p) { return p.*clock >= tick; }); // due at or after the tick
     if (k == 0)
         return gf_wayPoint(s, 0).at;
     if (k == n) {
@@ -514,7 +589,6 @@ bool gf_canReach(const Act& act, const PathPoint& from, const PathPoint& to)
     const double seconds = std::abs(static_cast<double>(to.tick) - from.tick) * tickSeconds;
     return gf_withinNm(from.latitude, from.longitude, to.latitude, to.longitude, (fastest * seconds + strayMargin) / metresPerNm);
 }
-
 
 void gf_dropPassed(ShownMotion& s)
 {

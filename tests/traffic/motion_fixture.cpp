@@ -102,6 +102,7 @@ PathPoint Motion::point(LatLon at, double speed, std::int64_t dueIn, double alti
             .speed = speed,
             .trueAirSpeed = speed,
             .tick = static_cast<std::uint32_t>(gf_now() + dueIn),
+            .reportTick = static_cast<std::uint32_t>(gf_now() + dueIn),
             .airborne = static_cast<std::uint8_t>(altitude > 0.0 ? 1 : 0)};
 }
 

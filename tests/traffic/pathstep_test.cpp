@@ -197,24 +197,28 @@ TEST_F(Motion, TheFlareTakesItsStagesAtTheirHeightsAndClosesTheThrottleAt10Feet)
                   point(gf_offset(amsterdam, 270.0, 0.5), 130.0, 1400, 0.0)};
     const double stages[] = {30.0, 20.0, 10.0, 3.0};
     std::uint32_t stage = 0;
+    std::int64_t closing = -1, closed = -1; // ticks: stage 3, and the throttle closed where the aircraft shown is there
     for (std::int64_t t = 0; t < 1300 && stage < 4; ++t) {
         const double before = act(id)->altitude - 9.5;
         run(1);
         const Act& a = *act(id);
         EXPECT_GE(a.pitch, -0.06981317007977318 - 1e-12) << "never beyond the flare pitch";
-        const std::vector<ClientEventItem> events = takeEvents();
+        if (hasEvent(takeEvents(), ceThrottle, 0) && closed < 0)
+            closed = t;
         if (a.flareStage == stage)
             continue;
         ASSERT_EQ(a.flareStage, stage + 1) << "one stage at a time at this sink rate";
         EXPECT_LE(before, stages[stage]) << "stage " << a.flareStage;
         EXPECT_GT(before, stages[stage] - 0.2);
-        EXPECT_EQ(hasEvent(events, ceThrottle, 0), a.flareStage == 3);
         if (a.flareStage == 1) {
             EXPECT_TRUE(landingFlag);
         }
+        closing = a.flareStage == 3 ? t : closing;
         stage = a.flareStage;
     }
     EXPECT_EQ(stage, 4u);
+    EXPECT_GE(closed, closing) << "the throttle closes at stage 3 ...";
+    EXPECT_LT(closed - closing, 100) << "... within a second, as the aircraft shown comes there";
     EXPECT_DOUBLE_EQ(act(id)->altitudeStep, -0.025);
 }
 

@@ -250,14 +250,13 @@ protected:
 
 // The shared recordings, and what is left of them at the standard QNH and at the others.
 const Recording recordings[] = {
-    // DAL2232 climbs 200 ft above its reports just after lift-off. SWA266 is given a new callsign,
-    // SWA237. FFT2058, N644SB and N407LF, whose reports stand still and then jump on, are flown
-    // there, not made again. With the user in the air two more: SWA776, whose path lags its reports
-    // (no approach to the park airport), comes down seconds late where they step down 900 ft in
-    // 10 s, and N237SH, a helicopter, whose climb after its lift-off is reported again unchanged
-    // and then 350 ft higher.
+    // SWA776 comes down seconds late where its reports step down 900 ft in 10 s. SWA266 is given a
+    // new callsign, SWA237. FFT2058, N644SB and N407LF, whose reports stand still and then jump on,
+    // are flown there, not made again. With the user in the air, out of the park airport's reach:
+    // SWA410 200 ft above its reports for a moment, and N237SH, a helicopter, whose climb after its
+    // lift-off is reported again unchanged and then 350 ft higher.
     {refgen::lasVegasWorld, "klas_20190305.rttfc", "klas_stands.txt", {36.0840, -115.1537}, "KLAS", "LAS", 2181.0,
-     {1, 1, 3}, {"SWA266", "SWA266"}},
+     {1, 1, 2}, {"SWA266", "SWA266"}},
     // ASA1094 is given a new callsign, ASA6.
     {refgen::losAngelesWorld, "klax_20200617.rttfc", "klax_stands.txt", {33.9425, -118.4081}, "KLAX", "LAX", 125.0,
      {0, 0, 0}, {"ASA1094", "ASA1094"}},
@@ -282,6 +281,9 @@ TEST_F(Recordings, WholeRecordingsShowNoLurchAndNoSwing)
         const std::string user = air ? "air-" : "";
         SCOPED_TRACE(fmt::format("{} at {} hPa, the user {}", r.file, sent, air ? "in the air" : "parked"));
         qnh = sent;
+        // TARNWICK_REPLAY_ONLY=klax-air-1013, say, plays that replay alone.
+        if (const char* only = std::getenv("TARNWICK_REPLAY_ONLY"); only && fmt::format("{}-{}{}", std::string(r.file).substr(0, 4), user, sent) != only)
+            continue;
         loadWorld(r.world);
         const std::string folder = out ? fmt::format("{}\\{}-{}{}", out, std::string(r.file).substr(0, 4), user, sent) : "";
         if (out)
@@ -362,8 +364,9 @@ TEST_F(Recordings, AnArrivalShownAheadOfItsPathTouchesDownWhereItsReportsDo)
     // no landing is flagged, and on final it is shown 5 s ahead of its path, at its reports' 121-126
     // kt. Through the gap its path slows more than the aircraft can fly: it floated on above the
     // runway, 10 s ahead of its path, and came down when its path did, 535 m past the report on the
-    // ground. Down ahead of its path, it braked to 48 kt within 10 s to let its path come; it rolls
-    // on as its path does.
+    // ground. Down, it rolls out as its reports do: it does not stop on the runway to let its path
+    // come (it braked to 48 kt within 10 s), and slows toward its report's 56 kt and the time that
+    // puts it there.
     loadWorld(refgen::losAngelesWorld);
     elevation = 125.0;
     userInTheAir();
@@ -393,7 +396,7 @@ TEST_F(Recordings, AnArrivalShownAheadOfItsPathTouchesDownWhereItsReportsDo)
     const double off = lf_offTrack({{a.latitude, a.longitude, 0.0}, {b.latitude, b.longitude, 0.0}}, {a.latitude, a.longitude},
                                    down->first, down->second);
     EXPECT_LT(off * metresPerNm, 100.0) << "metres from the way its reports come down";
-    EXPECT_GT(slowest, 60.0) << "knots on the runway in its first 10 s there";
+    EXPECT_GT(slowest, runwaySpeed) << "knots on the runway in its first 10 s there";
 }
 
 TEST_F(Recordings, AClimbOutWhoseFeedStandsStillAtATaxisSpeedStaysInTheAir)

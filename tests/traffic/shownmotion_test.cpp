@@ -26,6 +26,7 @@ struct Seen {
     double turned = 0.0;         // degrees in all, in the air
     double offCourse = 0.0;      // degrees its nose was off its first heading, in the air
     double mostBehind = 0.0;     // seconds of flight from its path, once settled
+    double offReports = 0.0;     // seconds of flight from where its reports put it, once settled
     double mostAhead = 0.0;      // seconds of flight ahead of its path, once settled
     double mostBelow = 0.0;      // feet below its path, in the air, once settled
     double mostAbove = 0.0;      // feet above its path, in the air
@@ -44,8 +45,9 @@ struct Seen {
 PathPoint lf_after(LatLon from, double bearing, double knots, double seconds, std::int64_t due, double altitude)
 {
     const LatLon at = gf_offset(from, bearing, knots * seconds / 3600.0);
+    const auto tick = static_cast<std::uint32_t>(gf_now() + due);
     return {.latitude = at.first, .longitude = at.second, .altitude = altitude, .speed = knots, .trueAirSpeed = knots,
-            .tick = static_cast<std::uint32_t>(gf_now() + due), .airborne = static_cast<std::uint8_t>(altitude > 0.0 ? 1 : 0)};
+            .tick = tick, .reportTick = tick, .airborne = static_cast<std::uint8_t>(altitude > 0.0 ? 1 : 0)};
 }
 } // namespace
 
@@ -164,8 +166,9 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         for (int k = 1; k <= 12; ++k) {
             const double angle = 270.0 + 280.0 * knot * 10.0 * k / 4000.0 * radToDeg; // round from the west, clockwise
             const LatLon at = gf_offset(centre, angle, 4000.0 * metre);
+            const auto tick = static_cast<std::uint32_t>(gf_now() + 1000 * k);
             PathPoint p{.latitude = at.first, .longitude = at.second, .altitude = 8000.0, .speed = 220.0, .trueAirSpeed = 220.0,
-                        .tick = static_cast<std::uint32_t>(gf_now() + 1000 * k), .airborne = 1};
+                        .tick = tick, .reportTick = tick, .airborne = 1};
             points.push_back(p);
         }
         return points;
@@ -275,13 +278,12 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
          [](const Seen& s) {
              EXPECT_FALSE(s.madeAgain);
              EXPECT_GT(s.slowestAir, 0.75 * 250.0) << "knots: where the speed field stands still its positions' speed decides";
-             EXPECT_LT(s.mostBehind, 8.5) << "seconds from its path, its reports' places averaged over their noisy times";
+             EXPECT_LT(s.offReports, 2.0) << "seconds from its reports: their positions, not the path that their speed slows, decide";
          }},
         {"created where its next speeds are garbage", 90.0, false, false, 4000.0, 170.0, garbageAtStart, 9000,
          [](const Seen& s) {
-             // (its path runs its first leg at the garbage speed: it is kept within 5 s of that)
              EXPECT_LT(s.fastestAir, 1.5 * 170.0) << "knots: it starts near the speed its positions fly";
-             EXPECT_LT(s.mostBehind, 10.0) << "seconds from its path";
+             EXPECT_LT(s.offReports, 3.0) << "seconds from its reports (its path runs its first leg at the garbage speed)";
          }},
         {"a final into a headwind", 90.0, false, false, 3500.0, 85.0, headwind, 9000,
          [](const Seen& s) {
@@ -294,8 +296,8 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
          [](const Seen& s) { EXPECT_LE(s.fastestGround, 40.0 + 1e-6) << "knots: it taxis after its path, it does not race"; }},
         {"taxiing an S at 15 kt", 90.0, true, false, 0.0, 15.0, taxiS, 12000,
          [](const Seen& s) {
-             EXPECT_LT(s.mostBehind, 5.0) << "seconds from its path: it keeps up round the bends";
-             EXPECT_LT(s.farthest, 60.0) << "metres from its path";
+             EXPECT_LT(s.offReports, 5.0) << "seconds from its reports: it keeps up round the bends";
+             EXPECT_LT(s.farthest, 75.0) << "metres from its path (slowing round its bends it comes in 4 s behind where they end)";
          }},
         {"taxiing to a stop 30 m off to its right", 90.0, true, false, 0.0, 12.0, stopAside, 6000,
          [](const Seen& s) { EXPECT_LT(s.lastApart, 10.0) << "metres from where its path stands: it turns onto it, not 20 m past it"; }},
@@ -304,7 +306,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
              EXPECT_FALSE(s.rollSlowed) << "the roll speeds up to the lift-off";
              EXPECT_GE(s.liftOffApart, 0.0) << "it lifted off";
              EXPECT_LT(s.liftOffApart, 60.0) << "metres from where its path lifted off";
-             EXPECT_LT(s.mostBehind, 8.0) << "seconds from its path: it sets off at the speed its next reports roll at";
+             EXPECT_LT(s.offReports, 8.0) << "seconds from its reports: it sets off at the speed its next reports roll at";
          }},
         {"created on its take-off roll", 90.0, true, true, 0.0, 120.0, rolling, 4000,
          [](const Seen& s) { EXPECT_GT(s.startSpeed, 100.0) << "knots: it appears rolling, not standing on the runway"; }},
@@ -328,10 +330,13 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         {"reports frozen, then 6 km ahead", 90.0, false, false, 5000.0, 150.0, frozen, 12000,
          [](const Seen& s) {
              EXPECT_FALSE(s.madeAgain) << "from where they froze its reports can be flown: it is not made again";
-             EXPECT_LT(s.mostBehind, 15.0) << "seconds from its path: it catches up";
+             EXPECT_LT(s.mostBehind, 16.0) << "seconds from its path: it catches up as fast as its class can";
          }},
         {"a turn whose reported speed lies low", 0.0, false, false, 8000.0, 220.0, slowFieldInATurn, 12000,
-         [](const Seen& s) { EXPECT_LT(s.mostBehind, 3.5) << "seconds from its path: it flies as fast as its path round the turn"; }},
+         [](const Seen& s) {
+             EXPECT_GT(s.fastestAir, 265.0) << "knots: it flies round the turn as fast as its positions, not its speed field";
+             EXPECT_LT(s.offReports, 3.0) << "seconds from its reports (its path, timed by their speed field, is late)";
+         }},
         {"created 8 s behind its path", 90.0, false, false, 12000.0, 250.0, straight(250.0, 12000.0), 15000,
          [](const Seen& s) { EXPECT_LT(s.mostAhead, 1.0) << "seconds ahead of its path: it catches up without running past it"; },
          8.0},
@@ -352,7 +357,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         {"reports timed 15 s before its path", 90.0, false, false, 5000.0, 250.0, [&] { return eastward(5000.0, 0.0, 1500); }, 12000,
          [](const Seen& s) {
              EXPECT_GT(s.mostAhead, 10.0) << "seconds ahead of its path: in the air its reports' times decide";
-             EXPECT_LT(s.mostAhead, 17.0);
+             EXPECT_LT(s.mostAhead, 20.0) << "created at its path, it catches up 15 s at its class's rates and overshoots by a few";
          }},
         {"an old position sent again in the air", 90.0, false, false, 5000.0, 250.0, oldPositionAgain, 12000,
          [](const Seen& s) {
@@ -403,6 +408,19 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
             added.heightAboveGround = c.aboveGround;
         for (const PathPoint& p : c.path())
             added.path.push_back(p);
+        const std::vector<PathPoint> reports(added.path.begin(), added.path.end());
+        // Seconds of flight (at the speed its reports move at, 30 kt at least) from where they put it.
+        const auto fromReports = [&](const ShownMotion& s) {
+            const auto b = std::find_if(reports.begin() + 1, reports.end(), [](const PathPoint& p) { return gf_reportedTick(p) > gf_now(); });
+            if (b == reports.end())
+                return 0.0;
+            const PathPoint& a = *(b - 1);
+            const double f = (gf_now() - gf_reportedTick(a)) / std::max(gf_reportedTick(*b) - gf_reportedTick(a), 1.0);
+            const double metres = gf_distanceNm(a.latitude, a.longitude, b->latitude, b->longitude) * metresPerNm;
+            const double speed = std::max(metres / ((gf_reportedTick(*b) - gf_reportedTick(a)) / 100.0), 30.0 * knot);
+            const LatLon at{a.latitude + f * (b->latitude - a.latitude), a.longitude + f * (b->longitude - a.longitude)};
+            return gf_distanceNm(s.latitude, s.longitude, at.first, at.second) * metresPerNm / speed;
+        };
         if (c.createdBehind > 0.0) {
             gf_noteCreation(added);
             const LatLon back = gf_offset(lasVegas, c.heading + 180.0, c.speed * c.createdBehind / 3600.0);
@@ -455,6 +473,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
             }
             if (t > 3000) {
                 seen.mostBehind = std::max(seen.mostBehind, std::abs(s.lag));
+                seen.offReports = std::max(seen.offReports, fromReports(s));
                 seen.mostAhead = std::max(seen.mostAhead, -s.lag);
                 if (!s.onGround)
                     seen.mostBelow = std::max(seen.mostBelow, a->altitude - s.altitude);
