@@ -140,6 +140,9 @@ double gf_flownSpeed(const Act& act, std::size_t from)
     const PathPoint* first = nullptr;
     const PathPoint* last = nullptr;
     double metres = 0.0;
+    // Reports lie a few kilometres apart at most: a flat earth about the first measures them (the
+    // great circle's trigonometry, for every plan of every aircraft, costs the tick dearly).
+    const double eastScale = from < act.path.size() ? std::cos(act.path[from].latitude * degToRad) : 1.0;
     for (std::size_t k = from; k < act.path.size() && k < from + reportsAhead; ++k) {
         const PathPoint& p = act.path[k];
         if (!p.airborne)
@@ -147,7 +150,7 @@ double gf_flownSpeed(const Act& act, std::size_t from)
         if (p.reportTick == 0 || (last && p.reportTick <= last->reportTick))
             continue;
         if (last)
-            metres += gf_distanceNm(last->latitude, last->longitude, p.latitude, p.longitude) * metresPerNm;
+            metres += std::hypot(p.latitude - last->latitude, gf_longitudeDelta(p.longitude, last->longitude) * eastScale) * metresPerDegree;
         first = first ? first : &p;
         last = &p;
     }

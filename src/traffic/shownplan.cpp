@@ -49,6 +49,7 @@ struct Plan {
     double now;       // tick
     SpeedLimits limits;
     double path;      // knots: how fast its path moves on over the next seconds
+    double reported;  // knots: the speed its next reports give
 };
 
 double lf_rate(double wanted, double seconds, double most) { return std::clamp(wanted / seconds, -most, most); }
@@ -63,9 +64,11 @@ Plan lf_plan(const Act& act)
     // The wind from the next report's speeds, where its positions agree with them: a garbage speed
     // field is no wind.
     const PathPoint next = act.path.empty() ? PathPoint{} : act.path.front();
-    const bool agrees = std::abs(gf_reportedSpeed(act) - next.speed) <= flownAgrees * next.speed;
+    const double reported = gf_reportedSpeed(act);
+    const bool agrees = std::abs(reported - next.speed) <= flownAgrees * next.speed;
     return {now, gf_speedLimits(act, agrees ? next.speed : 0.0, next.trueAirSpeed),
-            (gf_placeAt(act.shown, now + pathSeconds / tickSeconds, &WayPoint::pathTick) - gf_pathPlace(act.shown)) / pathSeconds / knot};
+            (gf_placeAt(act.shown, now + pathSeconds / tickSeconds, &WayPoint::pathTick) - gf_pathPlace(act.shown)) / pathSeconds / knot,
+            reported};
 }
 
 const Tuning& lf_tuning(const ShownMotion& s) { return gf_phaseMotion(s).tuning; }
@@ -131,7 +134,7 @@ std::vector<Mark> lf_marksAhead(const Act& act, const Plan& plan)
     const double flown = flownSeconds >= flownLeast ? flownMetres / flownSeconds : 0.0;
     std::vector<Mark> found;
     const double slowest = plan.limits.slowest * knot;
-    double endAt = s.place, endDue = plan.now, last = gf_reportedSpeed(act) * knot, into = last;
+    double endAt = s.place, endDue = plan.now, last = plan.reported * knot, into = last;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         const WayPoint& p = *marks[k];
         const double seconds = (due[k] - plan.now) * tickSeconds;
@@ -220,7 +223,7 @@ double lf_bendsAhead(const Act& act, const Plan& plan, const Steer& steer, doubl
     if (gf_length(first) < 1.0 || gf_length(second) < 1.0)
         return std::numeric_limits<double>::infinity();
     const double curvature = std::abs(std::atan2(gf_cross(first, second), gf_dot(first, second))) / half;
-    return std::max({gf_turnableSpeed(act, curvature), gf_reportedSpeed(act), plan.path});
+    return std::max({gf_turnableSpeed(act, curvature), plan.reported, plan.path});
 }
 
 // How far its nose points off the way toward the point it steers at (radians).
@@ -409,7 +412,7 @@ double gf_wayNowSpeed(const Act& act)
     const Plan plan = lf_plan(act);
     const std::vector<Mark> marks = lf_marksAhead(act, plan);
     // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing.
-    std::array<double, 3> speeds{gf_reportedSpeed(act), gf_reportedSpeed(act), gf_reportedSpeed(act)};
+    std::array<double, 3> speeds{plan.reported, plan.reported, plan.reported};
     for (std::size_t k = 0; k < 2 && k < marks.size(); ++k) {
         const double from = k == 0 ? 0.0 : marks[k - 1].metres, since = k == 0 ? 0.0 : marks[k - 1].seconds;
         speeds[k + 1] = (marks[k].metres - from) / std::max(marks[k].seconds - since, 1.0) / knot;
