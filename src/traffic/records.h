@@ -97,8 +97,7 @@ struct WayPoint {
     std::uint8_t stop = 0; // the reports stand here
     std::uint8_t end = 0;  // the path stops here unless more reports come
     std::uint8_t mark = 0; // where and when a report of the path put the aircraft: a leg ends here
-    double speed = 0.0;    // knots: a mark's, as its reports give it, ...
-    double leaving = 0.0;  // ... and at which it leaves it (none where it or its path stops)
+    double speed = 0.0;    // knots: a mark's, as its reports give it
     double into = 0.0, since = 0.0; // a mark's leg by the schedule: its speed (metres a tick) and ticks
 };
 

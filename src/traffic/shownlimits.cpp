@@ -124,13 +124,13 @@ double gf_fastestOverGround(const Act& act, double altitude)
 
 double gf_slowestInTheAir(const Act& act) { return lf_limits(act).slowest; }
 
-double gf_fieldSpeed(const Act& act, std::size_t from)
+double gf_fieldSpeed(const Act& act)
 {
-    // The middle one of three reported speeds: a garbage speed decides nothing.
+    // The middle one of the next three reported speeds: a garbage speed decides nothing.
     std::array<double, 3> speeds{};
     std::size_t n = 0;
-    for (; n < speeds.size() && from + n < act.path.size(); ++n)
-        speeds[n] = act.path[from + n].speed;
+    for (; n < speeds.size() && n < act.path.size(); ++n)
+        speeds[n] = act.path[n].speed;
     std::sort(speeds.begin(), speeds.begin() + static_cast<std::ptrdiff_t>(n));
     return n == 0 ? act.shown.speed : speeds[n / 2];
 }

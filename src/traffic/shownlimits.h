@@ -60,8 +60,8 @@ bool gf_onRunway(const Act& act);
 double gf_fastestOverGround(const Act& act, double altitude);
 // Knots of air speed: the slowest its class flies.
 double gf_slowestInTheAir(const Act& act);
-// Knots: the speed its next reports give (from the path's point `from` on).
-double gf_fieldSpeed(const Act& act, std::size_t from = 0);
+// Knots: the speed its next reports give.
+double gf_fieldSpeed(const Act& act);
 // Knots: how fast the positions of the reports ahead move, from the first to the last of them over
 // their times; 0 unless all lie in the air, over 20 s or more.
 double gf_flownSpeed(const Act& act, std::size_t from = 0);

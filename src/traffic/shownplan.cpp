@@ -1,7 +1,6 @@
-// What a shown aircraft aims for until its next plan. Its speed flies the leg of the way to its next
-// mark (where and when a report put the aircraft) so as to be there at that time and leave at the
-// speed its reports have there, within its class's rates; where they cannot follow, to the first mark
-// ahead it can meet. It brakes back from each stop and each bend ahead. It steers at a point a little
+// What a shown aircraft aims for until its next plan. Its speed flies the leg of the way to a mark
+// (where and when a report put the aircraft) a dozen seconds or more on at the leg's mean speed, so as
+// to be there at that time, within its class's rates. It brakes back from each stop and bend ahead. It steers at a point a little
 // ahead on the way, turning at most as its class can; its height and attitude are the path's where it
 // is along the way, so that it comes down, touches down and lifts off where its path did.
 #include "traffic/shownway.h"
@@ -114,36 +113,38 @@ std::vector<Mark> lf_marksAhead(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
     const Tuning& t = lf_tuning(s);
-    std::vector<const WayPoint*> marks;
-    std::vector<double> due;
+    struct Due {
+        const WayPoint* p;
+        double tick;
+    };
+    std::vector<Due> marks;
     for (const WayPoint& p : s.ahead)
-        if (p.mark) {
-            marks.push_back(&p);
-            due.push_back(std::clamp(p.tick, p.pathTick - t.aheadKept / tickSeconds, p.pathTick + t.behindKept / tickSeconds));
-        }
-    // Each leg's speed by the schedule; how fast its positions move over them, where they span 20 s or more.
-    std::vector<double> legs(marks.size());
-    double flownMetres = 0.0, flownSeconds = 0.0;
-    for (std::size_t k = 0; k < marks.size(); ++k) {
-        const double seconds = k > 0 ? (due[k] - due[k - 1]) * tickSeconds : marks[k]->since * tickSeconds;
-        const double metres = k > 0 ? marks[k]->at - marks[k - 1]->at : marks[k]->into * marks[k]->since;
-        legs[k] = seconds > 0.0 ? metres / seconds : 0.0;
-        flownMetres += metres;
-        flownSeconds += seconds;
+        if (p.mark)
+            marks.push_back({&p, std::clamp(p.tick, p.pathTick - t.aheadKept / tickSeconds, p.pathTick + t.behindKept / tickSeconds)});
+    // How fast its positions move over the legs ahead (the first from the mark before it), where they
+    // span 20 s or more.
+    double flown = 0.0;
+    if (!marks.empty()) {
+        const WayPoint& first = *marks.front().p;
+        const double seconds = (first.since + marks.back().tick - marks.front().tick) * tickSeconds;
+        flown = seconds >= flownLeast ? (first.into * first.since + marks.back().p->at - first.at) / seconds : 0.0;
     }
-    const double flown = flownSeconds >= flownLeast ? flownMetres / flownSeconds : 0.0;
     std::vector<Mark> found;
     const double slowest = plan.limits.slowest * knot;
     double endAt = s.place, endDue = plan.now, last = plan.reported * knot, into = last;
     for (std::size_t k = 0; k < marks.size(); ++k) {
-        const WayPoint& p = *marks[k];
-        const double seconds = (due[k] - plan.now) * tickSeconds;
+        const WayPoint& p = *marks[k].p;
+        const double seconds = (marks[k].tick - plan.now) * tickSeconds;
+        // The leg's speed by the schedule.
+        const double legSeconds = k > 0 ? (marks[k].tick - marks[k - 1].tick) * tickSeconds : p.since * tickSeconds;
+        const double legMetres = k > 0 ? p.at - marks[k - 1].p->at : p.into * p.since;
+        const double scheduled = legSeconds > 0.0 ? legMetres / legSeconds : 0.0;
         const bool garbage = !p.ground && flown > 0.0 && std::abs(p.speed * knot - flown) > garbageShare * flown;
-        const double reported = garbage ? flown : p.speed * knot, leg = legs[k] > 0.0 ? legs[k] : reported;
+        const double reported = garbage ? flown : p.speed * knot, leg = scheduled > 0.0 ? scheduled : reported;
         endAt = p.at;
-        endDue = due[k];
+        endDue = marks[k].tick;
         into = std::max(leg, reported);
-        last = reported * (p.leaving > 0.0);
+        last = reported * (!(p.stop || p.end) && p.speed > 0.0); // where it or its path stops it leaves no more
         // Where its reports stand it stands until they move on, also once it is there.
         const bool ahead = p.at > s.place || (p.stop && seconds > 0.0);
         if (ahead && (seconds >= t.leg || p.stop))
@@ -163,27 +164,24 @@ std::vector<Mark> lf_marksAhead(const Act& act, const Plan& plan)
     return found;
 }
 
-// The speed (knots) it aims for this plan: its leg's mean speed, to the first mark ahead due a leg's
-// seconds on or more (the feed's times are a second or two off, unevenly: over a leg that long it
-// flies the speed its reports move at, not their noise), within the leg's speeds and its rates,
-// braking back from the stop ahead. The leg's mean speed.
+// The speed (knots) it aims for this plan, and its leg's mean speed: that mean, to the first mark ahead
+// due a leg's seconds on or more (the feed's times are a second or two off, unevenly: over a leg that
+// long it flies the speed its reports move at, not their noise), within the leg's speeds, braking back
+// from the stop ahead. Its rates bring it there (lf_planSpeed).
 std::pair<double, double> lf_legSpeed(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
-    const double up = plan.limits.up * knot, down = plan.limits.down * knot;
     const double slowest = plan.limits.slowest * knot, fastest = plan.limits.fastest * knot;
     const std::vector<Mark> marks = lf_marksAhead(act, plan);
-    const double v0 = s.speed * knot;
     if (marks.empty())
         return {s.speed, s.speed};
     const Mark& m = marks.front();
     const double top = std::max(std::min(fastest, m.top), slowest);
     const double mean = m.metres / std::max(m.seconds, overdue); // a stop it is late for: on to it
-    double target = std::clamp(mean, m.lowest, top);
+    double target = std::min(std::max(mean, m.lowest), top);
     if (m.stop)
         target = std::min(target, lf_brakedFrom(m.metres / knot, 0.0, plan.limits) * knot);
-    const double a = std::clamp((target - v0) / planSeconds, -down, up);
-    return {std::clamp(v0 + a * planSeconds, 0.0, top) / knot, std::clamp(mean, 0.0, top) / knot};
+    return {target / knot, std::clamp(mean, 0.0, top) / knot};
 }
 
 
@@ -398,12 +396,12 @@ void lf_planHeight(Act& act)
 }
 } // namespace
 
-double gf_reportedSpeed(const Act& act, std::size_t from)
+double gf_reportedSpeed(const Act& act)
 {
-    const double field = gf_fieldSpeed(act, from);
+    const double field = gf_fieldSpeed(act);
     // In the air some feeds send one speed for minutes while their positions fly on: where the
     // positions of the reports ahead disagree with it, they decide.
-    const double flown = gf_flownSpeed(act, from);
+    const double flown = gf_flownSpeed(act);
     return flown > 0.0 && std::abs(flown - field) > flownAgrees * flown ? flown : field;
 }
 

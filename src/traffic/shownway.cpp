@@ -226,11 +226,9 @@ WayPoint lf_reportPoint(const Act& act, std::size_t k, Flat at, double ground)
     const bool slow = !p.airborne && p.speed < runwaySpeed;
     const bool stop = !p.airborne && (p.speed < standstill || (slow && p.hold));
     const bool end = slow && last && !act.takeOff;
-    const double speed = lf_markSpeed(act, k);
     return {at.east, at.north, 0.0, gf_reportedTick(p), static_cast<double>(p.tick),
             p.airborne ? p.altitude : ground, act.pitch, static_cast<std::uint8_t>(!p.airborne), static_cast<std::uint8_t>(stop),
-            static_cast<std::uint8_t>(end), static_cast<std::uint8_t>(p.reportTick != 0 || !p.airborne), speed,
-            (stop || end) ? 0.0 : speed};
+            static_cast<std::uint8_t>(end), static_cast<std::uint8_t>(p.reportTick != 0 || !p.airborne), lf_markSpeed(act, k)};
 }
 
 // The schedule: when the way's marks fall due. The feed's positions and times disagree by a second or
@@ -299,6 +297,7 @@ void lf_buildBeyond(Act& act)
     for (std::size_t k = 0; k < n + 1 && k < act.path.size(); ++k)
         flats[k] = gf_flatOf(s, act.path[k].latitude, act.path[k].longitude);
     const auto after = [&](std::size_t k) { return k + 1 < act.path.size() && k + 1 <= pointsAhead ? &flats[k + 1] : nullptr; };
+    const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot * tickSeconds; // metres a tick its class could fly
     WayPoint from = lf_frontPoint(act, flats[0], ground);
     // A next point behind the way's end (a late report the path turns back to) is left out, and those
     // beyond it that lie behind it too: the aircraft goes on from the way's end to the first ahead.
@@ -325,9 +324,9 @@ void lf_buildBeyond(Act& act)
         leading = false;
         WayPoint point = lf_reportPoint(act, k, f, ground);
         // Reports farther on than its class can fly in their time mark a jump.
-        if (from.tick + metres / (gf_fastestOverGround(act, lowestCeiling) * knot) / tickSeconds > point.tick + jumpTicks)
+        if (from.tick + metres / fastest > point.tick + jumpTicks)
             s.jumpTick = std::max(s.jumpTick, point.tick);
-        point.pathTick = std::max(point.pathTick, from.pathTick + metres / (gf_fastestOverGround(act, lowestCeiling) * knot) / tickSeconds);
+        point.pathTick = std::max(point.pathTick, from.pathTick + metres / fastest);
         Flat arriving{};
         const bool arc = p.airborne && k <= arcsAhead && (course || kept > 0) &&
                          lf_courseAt(p, flats[kept], after(k), arriving) &&

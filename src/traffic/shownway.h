@@ -35,4 +35,4 @@ bool gf_planShown(Act& act);
 double gf_wayNowSpeed(const Act& act);
 // Knots: the speed its reports ahead give, from their speeds or, in the air where these disagree
 // with how fast their positions move, from those.
-double gf_reportedSpeed(const Act& act, std::size_t from = 0);
+double gf_reportedSpeed(const Act& act);
