@@ -162,9 +162,10 @@ double gf_turnableSpeed(const Act& act, double curvature)
 {
     // The speed at which the turn this curve needs is the most it may turn: that limit falls as it
     // speeds up, the turn needed rises.
+    // A thousandth of a knot is close enough: halving the bracket twenty-one times gets there.
     const TurnModel model = gf_phaseMotion(act.shown).turn;
-    double low = 0.0, high = 1e5;
-    for (int k = 0; k < 60 && curvature > 1e-9; ++k) {
+    double low = 0.0, high = 2000.0;
+    for (int k = 0; k < 21 && curvature > 1e-9; ++k) {
         const double middle = (low + high) / 2.0;
         (middle * knot * curvature < gf_turnLimit(act, middle, model) ? low : high) = middle;
     }
