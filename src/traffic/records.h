@@ -150,7 +150,7 @@ struct ShownMotion {
     // marks ahead are taken from those before them and their neighbours'.
     PathPoint front, passed;
     double frontDue = 0.0, passedDue = 0.0;
-    double nextDue = 0.0, nextInto = 0.0, nextSince = 0.0; // the next point's, with its neighbours', and its leg
+    WayPoint next; // the path's next point as scheduled, with its neighbours
     std::uint8_t frontBehind = 0; // the next point lies behind the way's end: the way goes on from there
     std::deque<HeldEvent> heldEvents;
     double place = 0.0;        // metres along the way ...

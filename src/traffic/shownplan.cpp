@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <vector>
+#include <ranges>
 
 namespace {
 constexpr double flownAgrees = 0.3;     // the share by which the reported speed may differ from their positions' ...
@@ -104,53 +104,68 @@ struct Mark {
     bool stop;
 };
 
-// The marks ahead of it, due when their reports put the aircraft there but no farther from when its
-// path is there than its phase keeps it, to the first where its reports stand; beyond the last its
-// schedule goes on at the speed its reports give there (none where its path stops) until it is a
-// minute off. In the air a reported speed far off how fast the schedule's positions move is garbage:
-// theirs decides.
-std::vector<Mark> lf_marksAhead(const Act& act, const Plan& plan)
+// The first two marks ahead (the leg flies to the first; the way's speed now takes both).
+struct Marks {
+    std::array<Mark, 2> at{};
+    std::size_t count = 0;
+};
+
+// When a mark falls due: when its report puts the aircraft there, but no farther from when its path
+// is there than its phase keeps it.
+double lf_due(const WayPoint& p, const Tuning& t)
+{
+    return std::clamp(p.tick, p.pathTick - t.aheadKept / tickSeconds, p.pathTick + t.behindKept / tickSeconds);
+}
+
+// The marks ahead of it, to the first where its reports stand; beyond the last its schedule goes on at
+// the speed its reports give there (none where its path stops) until it is a minute off. In the air a
+// reported speed far off how fast the schedule's positions move is garbage: theirs decides. (Each plan
+// takes them: nothing here takes memory from the heap.)
+Marks lf_marksAhead(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
     const Tuning& t = lf_tuning(s);
-    struct Due {
-        const WayPoint* p;
-        double tick;
-    };
-    std::vector<Due> marks;
-    for (const WayPoint& p : s.ahead)
-        if (p.mark)
-            marks.push_back({&p, std::clamp(p.tick, p.pathTick - t.aheadKept / tickSeconds, p.pathTick + t.behindKept / tickSeconds)});
+    const auto isMark = [](const WayPoint& p) { return p.mark != 0; };
     // How fast its positions move over the legs ahead (the first from the mark before it), where they
     // span 20 s or more.
     double flown = 0.0;
-    if (!marks.empty()) {
-        const WayPoint& first = *marks.front().p;
-        const double seconds = (first.since + marks.back().tick - marks.front().tick) * tickSeconds;
-        flown = seconds >= flownLeast ? (first.into * first.since + marks.back().p->at - first.at) / seconds : 0.0;
+    if (const auto first = std::ranges::find_if(s.ahead, isMark); first != s.ahead.end()) {
+        const WayPoint& last = *std::ranges::find_if(s.ahead | std::views::reverse, isMark);
+        const double seconds = (first->since + lf_due(last, t) - lf_due(*first, t)) * tickSeconds;
+        flown = seconds >= flownLeast ? (first->into * first->since + last.at - first->at) / seconds : 0.0;
     }
-    std::vector<Mark> found;
+    Marks found;
+    const auto add = [&found](const Mark& m) {
+        found.at[found.count++] = m;
+        return found.count == found.at.size();
+    };
     const double slowest = plan.limits.slowest * knot;
     double endAt = s.place, endDue = plan.now, last = plan.reported * knot, into = last;
-    for (std::size_t k = 0; k < marks.size(); ++k) {
-        const WayPoint& p = *marks[k].p;
-        const double seconds = (marks[k].tick - plan.now) * tickSeconds;
-        // The leg's speed by the schedule.
-        const double legSeconds = k > 0 ? (marks[k].tick - marks[k - 1].tick) * tickSeconds : p.since * tickSeconds;
-        const double legMetres = k > 0 ? p.at - marks[k - 1].p->at : p.into * p.since;
+    bool first = true;
+    for (const WayPoint& p : s.ahead) {
+        if (!p.mark)
+            continue;
+        const double due = lf_due(p, t), seconds = (due - plan.now) * tickSeconds;
+        // The leg's speed by the schedule: the first mark's is the one the schedule gives it, or with
+        // no mark before it, from here.
+        const bool fromHere = first && p.since <= 0.0;
+        const double legSeconds = first && !fromHere ? p.since * tickSeconds : (due - endDue) * tickSeconds;
+        const double legMetres = first && !fromHere ? p.into * p.since : p.at - endAt;
         const double scheduled = legSeconds > 0.0 ? legMetres / legSeconds : 0.0;
         const bool garbage = !p.ground && flown > 0.0 && std::abs(p.speed * knot - flown) > garbageShare * flown;
         const double reported = garbage ? flown : p.speed * knot, leg = scheduled > 0.0 ? scheduled : reported;
+        first = false;
         endAt = p.at;
-        endDue = marks[k].tick;
+        endDue = due;
         into = std::max(leg, reported);
         last = reported * (!(p.stop || p.end) && p.speed > 0.0); // where it or its path stops it leaves no more
         // Where its reports stand it stands until they move on, also once it is there.
         const bool ahead = p.at > s.place || (p.stop && seconds > 0.0);
-        if (ahead && (seconds >= t.leg || p.stop))
-            found.push_back({std::max(p.at - s.place, 0.0), seconds,
-                             std::max(slowest, gf_slowerThanReported(std::min(leg, reported) / knot) * knot) * (slowest > 0.0 && !p.stop),
-                             gf_fasterThanReported(std::max(leg, reported) / knot) * knot, p.stop != 0});
+        if (ahead && (seconds >= t.leg || p.stop) &&
+            add({std::max(p.at - s.place, 0.0), seconds,
+                 std::max(slowest, gf_slowerThanReported(std::min(leg, reported) / knot) * knot) * (slowest > 0.0 && !p.stop),
+                 gf_fasterThanReported(std::max(leg, reported) / knot) * knot, p.stop != 0}))
+            return found;
         if (p.stop && ahead)
             return found;
     }
@@ -158,8 +173,8 @@ std::vector<Mark> lf_marksAhead(const Act& act, const Plan& plan)
     const double top = gf_fasterThanReported(std::max(last, into) / knot) * knot;
     for (double beyond = openStep; (endDue - plan.now) * tickSeconds + beyond <= reachSeconds; beyond += openStep) {
         const double seconds = (endDue - plan.now) * tickSeconds + beyond;
-        if (seconds >= t.leg)
-            found.push_back({std::max(endAt + last * beyond - s.place, 0.0), seconds, slowest * (last > 0.0), top, last == 0.0});
+        if (seconds >= t.leg && add({std::max(endAt + last * beyond - s.place, 0.0), seconds, slowest * (last > 0.0), top, last == 0.0}))
+            break;
     }
     return found;
 }
@@ -172,10 +187,10 @@ std::pair<double, double> lf_legSpeed(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
     const double slowest = plan.limits.slowest * knot, fastest = plan.limits.fastest * knot;
-    const std::vector<Mark> marks = lf_marksAhead(act, plan);
-    if (marks.empty())
+    const Marks marks = lf_marksAhead(act, plan);
+    if (marks.count == 0)
         return {s.speed, s.speed};
-    const Mark& m = marks.front();
+    const Mark& m = marks.at[0];
     const double top = std::max(std::min(fastest, m.top), slowest);
     const double mean = m.metres / std::max(m.seconds, overdue); // a stop it is late for: on to it
     double target = std::min(std::max(mean, m.lowest), top);
@@ -408,12 +423,12 @@ double gf_reportedSpeed(const Act& act)
 double gf_wayNowSpeed(const Act& act)
 {
     const Plan plan = lf_plan(act);
-    const std::vector<Mark> marks = lf_marksAhead(act, plan);
+    const Marks marks = lf_marksAhead(act, plan);
     // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing.
     std::array<double, 3> speeds{plan.reported, plan.reported, plan.reported};
-    for (std::size_t k = 0; k < 2 && k < marks.size(); ++k) {
-        const double from = k == 0 ? 0.0 : marks[k - 1].metres, since = k == 0 ? 0.0 : marks[k - 1].seconds;
-        speeds[k + 1] = (marks[k].metres - from) / std::max(marks[k].seconds - since, 1.0) / knot;
+    for (std::size_t k = 0; k < marks.count; ++k) {
+        const double from = k == 0 ? 0.0 : marks.at[k - 1].metres, since = k == 0 ? 0.0 : marks.at[k - 1].seconds;
+        speeds[k + 1] = (marks.at[k].metres - from) / std::max(marks.at[k].seconds - since, 1.0) / knot;
     }
     std::sort(speeds.begin(), speeds.end());
     return std::clamp(speeds[1], plan.limits.slowest, plan.limits.fastest);

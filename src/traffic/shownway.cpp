@@ -6,12 +6,14 @@
 #include <array>
 #include <cmath>
 #include <ranges>
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace {
 constexpr double traceStep = 0.5;         // metres the path moves before the trace takes a new point
 constexpr std::size_t pointsAhead = 12;   // of the path's points, at most
+constexpr std::size_t marksAhead = pointsAhead + 1; // and the report passed before them
 constexpr double aheadTicks = 3000.0;     // the points ahead: up to half a minute beyond the present
 constexpr double strayShare = 1.5;        // of the fastest it flies: a report farther than that is astray
 constexpr double strayMargin = 2000.0;    // metres the feed's positions and times may be off by
@@ -237,10 +239,10 @@ WayPoint lf_reportPoint(const Act& act, std::size_t k, Flat at, double ground)
 // neighbours give where it lies between them. Rolling on to take off at a runway's speed it speeds up
 // evenly: the feed's speeds tell when, its positions lag. Never sooner than its class can fly there.
 // Each mark keeps the speed of the leg to it (metres a tick).
-void lf_schedule(const Act& act, std::vector<WayPoint*>& marks)
+void lf_schedule(const Act& act, std::span<WayPoint* const> marks)
 {
     const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot * tickSeconds;
-    std::vector<double> ticks(marks.size());
+    std::array<double, marksAhead> ticks{};
     for (std::size_t k = 0; k < marks.size(); ++k)
         ticks[k] = marks[k]->tick;
     for (std::size_t k = 1; k + 1 < marks.size(); ++k) {
@@ -348,18 +350,17 @@ void lf_buildBeyond(Act& act)
     passed.stop = !s.passed.airborne && s.passed.speed < standstill;
     passed.ground = !s.passed.airborne;
     WayPoint front = next;
-    std::vector<WayPoint*> marks;
+    std::array<WayPoint*, marksAhead> marks{};
+    std::size_t count = 0;
     if (s.passed.reportTick != 0 && s.passedDue < front.tick)
-        marks.push_back(&passed);
+        marks[count++] = &passed;
     if (front.mark)
-        marks.push_back(&front);
+        marks[count++] = &front;
     for (WayPoint& p : s.beyond)
         if (p.mark)
-            marks.push_back(&p);
-    lf_schedule(act, marks);
-    s.nextDue = front.tick;
-    s.nextInto = front.into;
-    s.nextSince = front.since;
+            marks[count++] = &p;
+    lf_schedule(act, std::span(marks.data(), count));
+    s.next = front;
 }
 
 // The rest of the curve its path flies in the air to its next point, a few points along it, as the
@@ -407,16 +408,15 @@ void lf_buildAhead(Act& act)
     if (!s.frontBehind) {
         const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
         const PathPoint& front = act.path.front();
-        const Flat at = gf_flatOf(s, front.latitude, front.longitude);
-        const double metres = lf_metres(lf_flat(present), at);
-        WayPoint next = lf_reportPoint(act, 0, at, lf_groundAltitude(act));
-        next.tick = std::max(s.nextDue, present.tick + metres / fastest / tickSeconds);
-        next.into = s.nextInto;
-        next.since = s.nextSince;
+        const double metres = lf_metres(lf_flat(present), lf_flat(s.next));
+        WayPoint next = s.next; // on the ground, at the ground's height now
+        next.altitude = front.airborne ? next.altitude : lf_groundAltitude(act);
+        next.pitch = act.pitch;
+        next.tick = std::max(next.tick, present.tick + metres / fastest / tickSeconds);
         next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
         lf_curveAhead(act, present, next);
         const WayPoint& before = s.ahead.empty() ? present : s.ahead.back();
-        next.at = before.at + lf_metres(lf_flat(before), at);
+        next.at = before.at + lf_metres(lf_flat(before), lf_flat(next));
         s.ahead.push_back(next);
         tick = next.tick;
         pathTick = next.pathTick;
