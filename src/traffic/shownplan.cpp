@@ -242,31 +242,38 @@ double lf_bendsAhead(const Act& act, const Plan& plan, const Steer& steer, doubl
 // How far its nose points off the way toward the point it steers at (radians).
 double lf_noseOff(const ShownMotion& s, double error) { return gf_angleDiff(s.heading, std::atan2(s.wayEast, s.wayNorth) + error); }
 
-// Whether its reports lead a hovering helicopter off, whether it flies off or hover-taxis along a
-// row of pads, rather than about where it hovers.
-bool lf_leadsOff(const Act& act, const Plan& plan)
+// Where its reports put a hovering helicopter a few seconds on, from where it is (metres east and
+// north): farther off than it hovers about, they lead it off, whether it flies off or hover-taxis
+// along a row of pads.
+Flat lf_lead(const Act& act, const Plan& plan)
 {
     const ShownMotion& s = act.shown;
     const WayPoint then = gf_pointAt(s, gf_placeAt(s, plan.now + leadSeconds / tickSeconds));
-    return gf_length({then.east - s.east, then.north - s.north}) > leadLeast;
+    return {then.east - s.east, then.north - s.north};
 }
 
 // A hovering helicopter led off turns its nose toward its way and speeds up only once it faces it:
-// it does not set off or move on backwards or sideways. Hovering about, it keeps its nose, and on
-// the ground it does not creep off behind it after the few metres its positions wander on a pad.
-// The most it may go (knots).
+// it does not set off or move on backwards or sideways, and on the ground, where its reports turn
+// back behind it, it stops and turns about. Hovering about, it keeps its nose, and on the ground it
+// does not creep off behind it after the few metres its positions wander on a pad. The most it may
+// go (knots).
 double lf_hover(Act& act, const Plan& plan, double error)
 {
     ShownMotion& s = act.shown;
     if (gf_phaseMotion(s).nose != NoseModel::kept)
         return std::numeric_limits<double>::infinity();
     const double off = lf_noseOff(s, error);
-    if (lf_leadsOff(act, plan)) {
-        const double most = facingTurn * degToRad * planSeconds;
-        s.noseStep = std::clamp(off, -most, most) / planSeconds * tickSeconds;
-        return std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
+    const Flat lead = lf_lead(act, plan);
+    const bool leads = gf_length(lead) > leadLeast;
+    if (leads) {
+        const double turn = facingTurn * degToRad * planSeconds;
+        s.noseStep = std::clamp(off, -turn, turn) / planSeconds * tickSeconds;
     }
-    return s.onGround && std::abs(off) > behindIt * degToRad ? 0.0 : std::numeric_limits<double>::infinity();
+    const double most = leads && std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
+    // On the ground it moves nowhere behind its nose where it steers, unless its reports lead it on ahead
+    // (its way wanders on a pad).
+    const bool back = !leads || std::abs(gf_angleDiff(s.heading, std::atan2(lead.east, lead.north))) > behindIt * degToRad;
+    return s.onGround && back && std::abs(off) > behindIt * degToRad ? 0.0 : most;
 }
 
 // The speed it aims for: the leg's, slower for the bends ahead and a hovering helicopter's nose.

@@ -539,26 +539,31 @@ TEST_F(Motion, AHelicopterTurnsTowardItsWayBeforeItMovesOff)
 {
     // Hovering for 20 s, its nose north; its path then leads away south-east: flying off at 30 kt,
     // or hover-taxiing along a row of pads at 8 kt (it went on backwards before). Or led off south,
-    // behind it, at once: it turns about before it speeds up, rather than setting off backwards.
+    // behind it, at once: it turns about before it speeds up, rather than setting off backwards. Or
+    // hover-taxiing east on the ground whose reports turn back west: it stops and turns, not back off
+    // (it did).
     struct Row {
         double knots;
         LatLon from;
         double bearing = 135.0; // degrees of its way off
         int held = 4;           // reports, 5 s apart, at where it hovers first
+        int back = 12;          // reports on its way, after which it comes back along it
+        double altitude = 2600.0; // feet; 0 on the ground
         std::uint32_t id = 0;
         double worst = 0.0, fastest = 0.0; // degrees between its nose and the way it moves, above 5 kt
         LatLon before{};
     };
     Row rows[] = {{30.0, lasVegas}, {8.0, gf_offset(lasVegas, 0.0, 3000.0 * metre)},
-                  {8.0, gf_offset(lasVegas, 90.0, 3000.0 * metre), 175.0, 0}};
+                  {8.0, gf_offset(lasVegas, 90.0, 3000.0 * metre), 175.0, 0},
+                  {12.0, gf_offset(lasVegas, 180.0, 3000.0 * metre), 90.0, 0, 6, 0.0}};
     for (Row& r : rows) {
-        Act& added = hovering(r.from, 0.0, 2600.0, elevation);
+        Act& added = r.altitude > 0.0 ? hovering(r.from, 0.0, r.altitude, elevation) : addAct(rotorcraftClass, r.from, 0.0, phaseGround);
         r.id = added.base.head.flightId;
         r.before = r.from;
         for (int k = 1; k <= r.held; ++k)
-            added.path.push_back(Motion::point(r.from, 0.0, 500 * k, 2600.0));
+            added.path.push_back(Motion::point(r.from, 0.0, 500 * k, r.altitude));
         for (int k = 1; k <= 12; ++k)
-            added.path.push_back(lf_after(r.from, r.bearing, r.knots, 5.0 * k, 500 * (r.held + k), 2600.0));
+            added.path.push_back(lf_after(r.from, r.bearing, r.knots, 5.0 * std::min(k, 2 * r.back - k), 500 * (r.held + k), r.altitude));
     }
     for (int t = 0; t < 6000; t += 50) {
         run(50);
