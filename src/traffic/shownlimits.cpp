@@ -160,16 +160,25 @@ double gf_flownSpeed(const Act& act, std::size_t from)
 
 double gf_turnableSpeed(const Act& act, double curvature)
 {
-    // The speed at which the turn this curve needs is the most it may turn: that limit falls as it
-    // speeds up, the turn needed rises.
-    // A thousandth of a knot is close enough: halving the bracket twenty-one times gets there.
-    const TurnModel model = gf_phaseMotion(act.shown).turn;
-    double low = 0.0, high = 2000.0;
-    for (int k = 0; k < 21 && curvature > 1e-9; ++k) {
-        const double middle = (low + high) / 2.0;
-        (middle * knot * curvature < gf_turnLimit(act, middle, model) ? low : high) = middle;
+    // Where the turn this curve needs at a speed, v·c, meets the most it may turn (gf_turnLimit), which
+    // falls as it speeds up: the class's rate, and below it the side force's g/v on the ground, the
+    // bank's B/v or the slowest turn in the air, or the hover's rate.
+    if (curvature <= 1e-9)
+        return 1e9;
+    const double c = curvature * knot; // radians a second per knot
+    const double classRate = act.base.head.turnRate / tickSeconds / c;
+    double knots = hoverTurn * degToRad / c;
+    switch (gf_phaseMotion(act.shown).turn) {
+    case TurnModel::steered:
+        knots = std::min(classRate, std::sqrt(groundSideForce / curvature) / knot);
+        break;
+    case TurnModel::banked:
+        knots = std::min(classRate, std::max(std::sqrt(lf_limits(act).banked * degToRad / c), slowestTurn * degToRad / c));
+        break;
+    case TurnModel::hovering:
+        break;
     }
-    return curvature > 1e-9 ? low : 1e9;
+    return std::min(knots, 2000.0);
 }
 
 double gf_turnLimit(const Act& act, double knots, TurnModel model)
