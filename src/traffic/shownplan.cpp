@@ -252,23 +252,19 @@ Flat lf_lead(const Act& act, const Plan& plan)
     return {then.east - s.east, then.north - s.north};
 }
 
-// A hovering helicopter led off turns its nose toward its way and speeds up only once it faces it:
-// it does not set off or move on backwards or sideways, and on the ground, where its reports turn
-// back behind it, it stops and turns about. Hovering about, it keeps its nose, and on the ground it
-// does not creep off behind it after the few metres its positions wander on a pad. The most it may
-// go (knots).
-double lf_hover(Act& act, const Plan& plan, double error)
+// A hovering helicopter led off (its nose turns toward its way: lf_planTurn) speeds up only once it
+// faces its way: it does not set off or move on backwards or sideways, and on the ground, where its
+// reports turn back behind it, it stops and turns about. Hovering about, it keeps its nose, and on
+// the ground it does not creep off behind it after the few metres its positions wander on a pad.
+// The most it may go (knots).
+double lf_hover(const Act& act, const Plan& plan, double error)
 {
-    ShownMotion& s = act.shown;
+    const ShownMotion& s = act.shown;
     if (gf_phaseMotion(s).nose != NoseModel::kept)
         return std::numeric_limits<double>::infinity();
     const double off = lf_noseOff(s, error);
     const Flat lead = lf_lead(act, plan);
     const bool leads = gf_length(lead) > leadLeast;
-    if (leads) {
-        const double turn = facingTurn * degToRad * planSeconds;
-        s.noseStep = std::clamp(off, -turn, turn) / planSeconds * tickSeconds;
-    }
     const double most = leads && std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
     // On the ground it moves nowhere behind its nose where it steers, unless its reports lead it on ahead
     // (its way wanders on a pad).
@@ -315,7 +311,7 @@ Steer lf_steer(Act& act)
     return {};
 }
 
-void lf_planTurn(Act& act, double error)
+void lf_planTurn(Act& act, const Plan& plan, double error)
 {
     ShownMotion& s = act.shown;
     const PhaseMotion& row = gf_phaseMotion(s);
@@ -332,9 +328,12 @@ void lf_planTurn(Act& act, double error)
     case NoseModel::ontoWay:
         s.noseStep = lf_rate(gf_angleDiff(s.heading, std::atan2(s.wayEast, s.wayNorth)) + error, seconds, most) * tickSeconds;
         break;
-    case NoseModel::kept:
-        s.noseStep = 0.0;
+    case NoseModel::kept: { // but led off, it turns toward its way at a steady rate
+        const double turn = facingTurn * degToRad * planSeconds;
+        const bool leads = gf_length(lf_lead(act, plan)) > leadLeast;
+        s.noseStep = leads ? std::clamp(lf_noseOff(s, error), -turn, turn) / planSeconds * tickSeconds : 0.0;
         break;
+    }
     }
     // Banked as its turn needs (a negative bank turns right).
     s.targetBank = row.turn == TurnModel::banked ? std::clamp(-std::atan(s.speed * knot * rate / gravity), -s.maxBank, s.maxBank) : 0.0;
@@ -407,12 +406,13 @@ void lf_planHeight(Act& act)
     s.rolling = here.ground && (s.rolling || !s.onGround) && s.speed >= runwaySpeed;
     s.onGround = here.ground;
     s.phase = gf_shownPhase(act);
-    s.targetPitch = s.onGround ? act.base.head.staticPitch : next.pitch;
     if (s.onGround) {
+        s.targetPitch = act.base.head.staticPitch;
         s.targetAltitude = s.altitude = here.altitude;
         s.climbStep = 0.0;
         return;
     }
+    s.targetPitch = next.pitch;
     s.targetAltitude = std::max(next.altitude, floor);
     s.climbStep = std::clamp((s.targetAltitude - s.altitude) / planSeconds, -descentLimit, climbLimit) * tickSeconds;
 }
@@ -455,7 +455,7 @@ bool gf_planShown(Act& act)
         return false;
     const auto [knots, cruise] = lf_legSpeed(act, plan);
     const Steer steer = lf_steer(act);
-    lf_planTurn(act, steer.error);
+    lf_planTurn(act, plan, steer.error);
     lf_planSpeed(act, plan, steer, knots, cruise);
     return true;
 }
