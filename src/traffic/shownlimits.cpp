@@ -160,25 +160,21 @@ double gf_flownSpeed(const Act& act, std::size_t from)
 
 double gf_turnableSpeed(const Act& act, double curvature)
 {
-    // Where the turn this curve needs at a speed, v·c, meets the most it may turn (gf_turnLimit), which
-    // falls as it speeds up: the class's rate, and below it the side force's g/v on the ground, the
-    // bank's B/v or the slowest turn in the air, or the hover's rate.
+    // Where the turn this curve needs at a speed meets the most it may turn (gf_turnLimit).
     if (curvature <= 1e-9)
         return 1e9;
-    const double c = curvature * knot; // radians a second per knot
-    const double classRate = act.base.head.turnRate / tickSeconds / c;
-    double knots = hoverTurn * degToRad / c;
+    const double classRate = act.base.head.turnRate / tickSeconds;
     switch (gf_phaseMotion(act.shown).turn) {
     case TurnModel::steered:
-        knots = std::min(classRate, std::sqrt(groundSideForce / curvature) / knot);
-        break;
-    case TurnModel::banked:
-        knots = std::min(classRate, std::max(std::sqrt(lf_limits(act).banked * degToRad / c), slowestTurn * degToRad / c));
-        break;
+        return std::min(classRate, std::sqrt(groundSideForce * curvature)) / (knot * curvature);
     case TurnModel::hovering:
+        return hoverTurn * degToRad / (knot * curvature);
+    case TurnModel::banked:
         break;
     }
-    return std::min(knots, 2000.0);
+    const double banked = lf_limits(act).banked;
+    const double knots = std::max(std::sqrt(banked * degToRad / (knot * curvature)), slowestTurn * degToRad / (knot * curvature));
+    return std::min(knots, classRate / (knot * curvature));
 }
 
 double gf_turnLimit(const Act& act, double knots, TurnModel model)

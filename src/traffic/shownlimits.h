@@ -8,6 +8,7 @@ inline constexpr double tickSeconds = 0.01;
 inline constexpr double gravity = 9.80665;
 inline constexpr double standstill = 0.5; // knots
 inline constexpr double rollingSpeed = 60.0; // knots: on the ground only a runway sees this
+inline constexpr double flownAgrees = 0.3;   // the share by which a speed field may differ from its positions'
 
 // Knots and knots a second.
 struct SpeedLimits {
@@ -65,6 +66,12 @@ double gf_fieldSpeed(const Act& act);
 // Knots: how fast the positions of the reports ahead move, from the first to the last of them over
 // their times; 0 unless all lie in the air, over 20 s or more.
 double gf_flownSpeed(const Act& act, std::size_t from = 0);
+// Knots: a speed field, or where how fast its positions move (`flown`, 0 when not known) disagrees
+// with it, that: some feeds send one speed for minutes while their positions fly on.
+inline double gf_agreedSpeed(double field, double flown)
+{
+    return flown > 0.0 && std::abs(flown - field) > flownAgrees * flown ? flown : field;
+}
 // The fastest the shown aircraft can go round a way that turns by the curvature (radians a metre),
 // knots, as its phase turns.
 double gf_turnableSpeed(const Act& act, double curvature);

@@ -14,7 +14,6 @@
 #include <ranges>
 
 namespace {
-constexpr double flownAgrees = 0.3;     // the share by which the reported speed may differ from their positions' ...
 constexpr double overdue = 3.0;         // s a leg to a stop is flown in at least, also once it is due
 constexpr double flownLeast = 20.0;     // s of schedule over which how fast its positions move is taken: ...
 constexpr double garbageShare = 0.5;    // ... a reported speed so far off that is garbage
@@ -420,11 +419,7 @@ void lf_planHeight(Act& act)
 
 double gf_reportedSpeed(const Act& act)
 {
-    const double field = gf_fieldSpeed(act);
-    // In the air some feeds send one speed for minutes while their positions fly on: where the
-    // positions of the reports ahead disagree with it, they decide.
-    const double flown = gf_flownSpeed(act);
-    return flown > 0.0 && std::abs(flown - field) > flownAgrees * flown ? flown : field;
+    return gf_agreedSpeed(gf_fieldSpeed(act), gf_flownSpeed(act));
 }
 
 double gf_wayNowSpeed(const Act& act)

@@ -31,7 +31,6 @@ constexpr std::size_t arcsAhead = 3;      // reports ahead joined by curves; bey
 constexpr double offTheWay = 50.0;        // metres: farther from the way near its place, it looks all along it
 constexpr double jumpTicks = 1000.0;      // later than reported its class would be there: the reports jumped
 constexpr double smoothShare = 1.0 / 3.0; // of the way toward the time its neighbours give a mark
-constexpr double flownShare = 0.3;        // by which the reported speed may differ from their positions'
 
 double lf_metres(Flat a, Flat b) { return gf_length({b.east - a.east, b.north - a.north}); }
 Flat lf_flat(const WayPoint& p) { return {p.east, p.north}; }
@@ -210,11 +209,8 @@ double lf_markSpeed(const Act& act, std::size_t k)
             speeds[2] = act.path[j].speed;
             break;
         }
-    const bool both = speeds[0] != speeds[1] || speeds[2] != speeds[1];
     std::sort(speeds.begin(), speeds.end());
-    const double field = both ? speeds[1] : act.path[k].speed;
-    const double flown = gf_flownSpeed(act, k);
-    return flown > 0.0 && std::abs(flown - field) > flownShare * flown ? flown : field;
+    return gf_agreedSpeed(speeds[1], gf_flownSpeed(act, k));
 }
 
 // The point of the way at the path's point k: a mark where a report put the aircraft there, or on the
@@ -238,10 +234,9 @@ WayPoint lf_reportPoint(const Act& act, std::size_t k, Flat at, double ground)
 // up and down: each moving mark is due a third of the way from its report's time toward the time its
 // neighbours give where it lies between them. Rolling on to take off at a runway's speed it speeds up
 // evenly: the feed's speeds tell when, its positions lag. Never sooner than its class can fly there.
-// Each mark keeps the speed of the leg to it (metres a tick).
-void lf_schedule(const Act& act, std::span<WayPoint* const> marks)
+// Each mark keeps the speed of the leg to it (metres a tick). `fastest`: metres a tick its class flies.
+void lf_schedule(const Act& act, std::span<WayPoint* const> marks, double fastest)
 {
-    const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot * tickSeconds;
     std::array<double, marksAhead> ticks{};
     for (std::size_t k = 0; k < marks.size(); ++k)
         ticks[k] = marks[k]->tick;
@@ -359,7 +354,7 @@ void lf_buildBeyond(Act& act)
     for (WayPoint& p : s.beyond)
         if (p.mark)
             marks[count++] = &p;
-    lf_schedule(act, std::span(marks.data(), count));
+    lf_schedule(act, std::span(marks.data(), count), fastest);
     s.next = front;
 }
 
@@ -407,10 +402,9 @@ void lf_buildAhead(Act& act)
     double tick = present.tick, pathTick = present.pathTick;
     if (!s.frontBehind) {
         const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
-        const PathPoint& front = act.path.front();
         const double metres = lf_metres(lf_flat(present), lf_flat(s.next));
         WayPoint next = s.next; // on the ground, at the ground's height now
-        next.altitude = front.airborne ? next.altitude : lf_groundAltitude(act);
+        next.altitude = next.ground ? lf_groundAltitude(act) : next.altitude;
         next.pitch = act.pitch;
         next.tick = std::max(next.tick, present.tick + metres / fastest / tickSeconds);
         next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
