@@ -81,8 +81,6 @@ MotionTable lf_motionTable()
     return table;
 }
 
-constexpr double flownLeast = 20.0;      // s at least of reports ahead whose positions' speed is taken
-
 const ClassLimits& lf_limits(const Act& act) { return classLimits.at(std::min<std::uint32_t>(gf_motionClassOf(act.base.head), 5)); }
 } // namespace
 

@@ -15,8 +15,7 @@
 
 namespace {
 constexpr double overdue = 3.0;         // s a leg to a stop is flown in at least, also once it is due
-constexpr double flownLeast = 20.0;     // s of schedule over which how fast its positions move is taken: ...
-constexpr double garbageShare = 0.5;    // ... a reported speed so far off that is garbage
+constexpr double garbageShare = 0.5;    // of how fast its positions move: a reported speed so far off is garbage
 constexpr double curveSeconds = 6.0;    // of flight over which the way's turn ahead is judged ...
 constexpr double curveLeast = 200.0;    // ... metres at least
 constexpr double slopeMetres = 100.0;   // of its path's trace over which its climb or descent is taken
@@ -161,11 +160,9 @@ Marks lf_marksAhead(const Act& act, const Plan& plan)
         // Where its reports stand it stands until they move on, also once it is there.
         const bool ahead = p.at > s.place || (p.stop && seconds > 0.0);
         if (ahead && (seconds >= t.leg || p.stop) &&
-            add({std::max(p.at - s.place, 0.0), seconds,
-                 std::max(slowest, gf_slowerThanReported(std::min(leg, reported) / knot) * knot) * (slowest > 0.0 && !p.stop),
-                 gf_fasterThanReported(std::max(leg, reported) / knot) * knot, p.stop != 0}))
-            return found;
-        if (p.stop && ahead)
+            (add({std::max(p.at - s.place, 0.0), seconds,
+                  std::max(slowest, gf_slowerThanReported(std::min(leg, reported) / knot) * knot) * (slowest > 0.0 && !p.stop),
+                  gf_fasterThanReported(std::max(leg, reported) / knot) * knot, p.stop != 0}) || p.stop))
             return found;
     }
     // It may still arrive at the last mark as fast as it went into it.
@@ -197,7 +194,6 @@ std::pair<double, double> lf_legSpeed(const Act& act, const Plan& plan)
         target = std::min(target, lf_brakedFrom(m.metres / knot, 0.0, plan.limits) * knot);
     return {target / knot, std::clamp(mean, 0.0, top) / knot};
 }
-
 
 // How far ahead on the way it steers (metres). On the ground, off its way, it looks at least as far on
 // as it lies off it, up to the way's known end: it comes back onto its way at a slant rather than aim

@@ -123,27 +123,33 @@ bool lf_behindTrace(const ShownMotion& s, Flat at)
     return metres > traceStep && gf_dot(to, lf_traceCourse(s)) < backwards * metres;
 }
 
-// A path that stepped back along its trace (a way laid anew from behind it): the trace ends where
-// the path is now, at the nearest place on it.
+// The nearest place to a position on the way's segments from point `first` to point `last`, of those
+// that start no farther along than `reach`, and how far off it lies (metres).
+struct Nearest {
+    double place = 0.0, off = 1e18;
+};
+Nearest lf_nearest(const ShownMotion& s, Flat at, std::size_t first, std::size_t last, double reach = 1e18)
+{
+    Nearest found;
+    for (std::size_t k = first; k + 1 < last && gf_wayPoint(s, k).at <= reach; ++k) {
+        const WayPoint &a = gf_wayPoint(s, k), &b = gf_wayPoint(s, k + 1);
+        if (const auto [share, off] = lf_onSegment(at, a, b); off < found.off)
+            found = {a.at + share * (b.at - a.at), off};
+    }
+    return found;
+}
+
+// A path that stepped back along its trace (a way laid anew from behind it): the trace ends at the
+// nearest place on it, and goes on to where the path is now.
 bool lf_steppedBack(ShownMotion& s, Flat here)
 {
-    const std::size_t n = s.way.size();
-    if (n < 2 || !lf_backAlongTrace(s, here))
+    if (s.way.size() < 2 || !lf_backAlongTrace(s, here))
         return false;
-    std::size_t best = 0;
-    double nearest = 1e18, share = 0.0; // the trace ends at the nearest place, and on to where the path is
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-        const auto [f, off] = lf_onSegment(here, s.way[k], s.way[k + 1]);
-        if (off < nearest) {
-            nearest = off;
-            best = k;
-            share = f;
-        }
-    }
-    const double at = s.way[best].at + share * (s.way[best + 1].at - s.way[best].at) + nearest;
-    s.way.erase(s.way.begin() + static_cast<std::ptrdiff_t>(best + 1), s.way.end());
-    const WayPoint kept = s.way.back();
-    s.way.push_back({here.east, here.north, at, kept.tick, kept.pathTick, kept.altitude, kept.pitch, kept.ground});
+    const Nearest nearest = lf_nearest(s, here, 0, s.way.size());
+    const std::size_t kept = std::min(lf_segmentAt(s, nearest.place) + 1, s.way.size());
+    s.way.erase(s.way.begin() + static_cast<std::ptrdiff_t>(kept), s.way.end());
+    const WayPoint last = s.way.back();
+    s.way.push_back({here.east, here.north, nearest.place + nearest.off, last.tick, last.pathTick, last.altitude, last.pitch, last.ground});
     return true;
 }
 
@@ -489,24 +495,11 @@ void gf_findPlace(ShownMotion& s)
     // Within the way it may have come since the last plan, the nearest place on it; on the ground,
     // where that is far off, the nearest anywhere on it, back too (its way to a stand was laid anew).
     const double reach = s.place + std::max(2.0 * s.speed * knot, 20.0) + gf_phaseMotion(s).tuning.cutOn * s.offWay;
-    double best = s.place, nearest = 1e18;
-    const auto nearestFrom = [&](std::size_t first, bool all) {
-        for (std::size_t k = first; k + 1 < n; ++k) {
-            const WayPoint& a = gf_wayPoint(s, k);
-            if (!all && a.at > reach)
-                break;
-            const WayPoint& b = gf_wayPoint(s, k + 1);
-            const auto [share, off] = lf_onSegment(here, a, b);
-            if (off < nearest) {
-                nearest = off;
-                best = a.at + share * (b.at - a.at);
-            }
-        }
-    };
-    nearestFrom(lf_segmentAt(s, s.place), false);
-    const bool lost = s.onGround && nearest > offTheWay;
+    Nearest nearest = lf_nearest(s, here, lf_segmentAt(s, s.place), n, reach);
+    const bool lost = s.onGround && nearest.off > offTheWay;
     if (lost)
-        nearestFrom(0, true);
+        nearest = lf_nearest(s, here, 0, n);
+    double best = nearest.off < 1e17 ? nearest.place : s.place;
     if (n >= 2 && best >= gf_wayPoint(s, n - 1).at) { // beyond the last point: on along the last leg
         const WayPoint& a = gf_wayPoint(s, n - 2);
         const WayPoint& b = gf_wayPoint(s, n - 1);
@@ -516,7 +509,7 @@ void gf_findPlace(ShownMotion& s)
             best = std::max(best, b.at + gf_dot({here.east - b.east, here.north - b.north}, leg) / length);
     }
     s.place = lost ? best : std::max(s.place, best);
-    s.offWay = nearest < 1e17 ? nearest : 0.0;
+    s.offWay = nearest.off < 1e17 ? nearest.off : 0.0;
 }
 
 WayPoint gf_pointAt(const ShownMotion& s, double place)

@@ -13,7 +13,7 @@ WORDS = (r"(on|in|is)ground|(\.|->)ground|(is)?airborne|flying|(in|is)air"  # on
          r"|\w*rotorcraft\w*|hover\w*|helicopter\w*|\w*class\w*|category"  # motion classes
          r"|takeoff\w*|landing\w*|liftoff\w*|touchdown\w*|flare\w*|phase\w*|pushback\w*|taxi\w*|runway\w*"  # phases
          r"|stand\w*|settl\w*|stop\w*|hold\w*|lag\w*|\w*behind\w*")  # standing, stopping, holding, behind its path
-NEST = r"\((?:[^()]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"  # parentheses, four deep
+NEST = r"\((?:[^()]|" * 5 + r"\([^()]*\)" + r")*\)" * 5  # parentheses, six deep
 IF, TERNARY = re.compile(rf"\b(?:if|while)\s*({NEST})"), re.compile(rf"(?:[^=,;?:{{}}()\n]|[=!<>]=|::|{NEST})*\?")
 STRIP = re.compile(r'//[^\n]*|/\*.*?\*/|"(\\.|[^"\\\n])*"|\'(\\.|[^\'\\\n])*\'', re.S)
 FUNCTION = re.compile(r"^(?:static |inline )?bool (\w+)\([^)]*\)(?: \{([^\n]*)\}$|\n\{(.*?)^\})", re.M | re.S)
