@@ -301,8 +301,12 @@ TEST_F(Recordings, WholeRecordingsShowNoLurchAndNoSwing)
         EXPECT_LE(balloons.episodes, r.balloons[known]) << r.file << ": balloons" << balloons.first;
         EXPECT_GT(jumps.judged, 10000u) << r.file;
         EXPECT_EQ(jumps.flagged, 0u) << r.file << ": " << jumps.episodes << " jumps" << jumps.first;
-        for (const auto& [object, o] : presence)
+        std::size_t madeAgain = 0;
+        for (const auto& [object, o] : presence) {
             EXPECT_TRUE(std::isinf(o.removed) || !o.reason.empty()) << r.file << ": " << o.callsign << " removed without a reason";
+            madeAgain += o.reason.find("out of reach") != std::string::npos;
+        }
+        EXPECT_LE(madeAgain, 1u) << r.file << ": made again out of reach of its path";
         if (air)
             continue;
         // Never gone while its reports go on; nothing created only to be removed.
