@@ -169,8 +169,7 @@ struct ShownMotion {
     double maxBank = 0.0; // radians: of its motion class
     std::uint8_t set = 0;
     std::uint8_t onGround = 0;
-    std::uint8_t standing = 0; // stands where its path stands: nothing to do
-    std::uint8_t settling = 0; // stopped beside its path, which stands: slides into its place
+    std::uint8_t settling = 0; // stopped beside or at its path, which stands: slides into its place and stands there
     std::uint8_t rolling = 0;  // on a runway, from its touch-down or its creation there until it slows to taxi
     ShownPhase phase = ShownPhase::taxi;
     // Where the aircraft was created, and when its path was there (the path has moved on by the

@@ -71,7 +71,7 @@ void lf_showPath(Act& act)
     s.speed = s.targetSpeed = std::abs(act.keptSpeed);
     s.speedStep = s.turnStep = s.noseStep = s.climbStep = s.verticalRate = 0.0;
     s.onGround = act.onGround;
-    s.standing = s.settling = 0;
+    s.settling = 0;
     gf_startWay(s, lf_pathPoint(act));
 }
 
@@ -109,8 +109,8 @@ void lf_start(Act& act)
     s.speedStep = 0.0;
 }
 
-// Stopped beside its path, which stands: it slides the last metres into place while its nose
-// turns to the path's at its class's rate.
+// Stopped beside or at its path, which stands: it slides the last metres into place while its nose
+// turns to the path's at its class's rate, and then stands there.
 void lf_settle(Act& act)
 {
     ShownMotion& s = act.shown;
@@ -129,12 +129,9 @@ void lf_settle(Act& act)
     s.pitch = act.pitch;
     s.bank = 0.0;
     lf_setPosition(s);
-    if (share >= 1.0 && s.heading == act.heading) {
+    if (share >= 1.0 && s.heading == act.heading) { // in place: shown where its path is, to the bit
         s.latitude = act.latitude;
         s.longitude = act.longitude;
-        s.settling = 0;
-        s.standing = 1;
-        gf_startWay(s, lf_pathPoint(act));
     }
 }
 
@@ -197,13 +194,7 @@ void gf_moveShown(Act& act)
         lf_showPath(act);
         return;
     }
-    // Standing where its path stands: nothing moves (most of the parked aircraft, every tick).
-    if (s.standing) {
-        if (act.latitude == s.latitude && act.longitude == s.longitude && act.heading == s.heading && act.onGround)
-            return;
-        s.standing = 0;
-        gf_startWay(s, lf_pathPoint(act));
-    }
+    // Where its path stands, it settles and stands (most of the parked aircraft, every tick).
     if (s.settling) {
         const Flat path = gf_flatOf(s, act.latitude, act.longitude);
         const WayPoint& stood = s.way.back();
@@ -211,7 +202,8 @@ void gf_moveShown(Act& act)
             lf_settle(act);
             return;
         }
-        s.settling = 0; // its path moves on
+        s.settling = 0; // its path moves on: its way starts there
+        gf_startWay(s, lf_pathPoint(act));
     }
     if (gf_planTick(act)) {
         const double length = gf_length({s.wayEast, s.wayNorth});
@@ -258,7 +250,7 @@ void gf_settleShown(Act& act)
     }
     lf_showPath(act);
     s.speed = s.targetSpeed = 0.0;
-    s.standing = 1;
+    s.settling = 1;
 }
 
 bool gf_holdEvent(Act& act, std::uint32_t eventId, std::uint32_t value)
