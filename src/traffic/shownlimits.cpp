@@ -124,13 +124,10 @@ double gf_slowestInTheAir(const Act& act) { return lf_limits(act).slowest; }
 
 double gf_fieldSpeed(const Act& act)
 {
-    // The middle one of the next three reported speeds: a garbage speed decides nothing.
-    std::array<double, 3> speeds{};
-    std::size_t n = 0;
-    for (; n < speeds.size() && n < act.path.size(); ++n)
-        speeds[n] = act.path[n].speed;
-    std::sort(speeds.begin(), speeds.begin() + static_cast<std::ptrdiff_t>(n));
-    return n == 0 ? act.shown.speed : speeds[n / 2];
+    // The middle one of the next three reported speeds (of two the faster): a garbage speed decides nothing.
+    const std::size_t n = act.path.size();
+    constexpr double none = std::numeric_limits<double>::infinity();
+    return n == 0 ? act.shown.speed : gf_middle(act.path[0].speed, n > 1 ? act.path[1].speed : -none, n > 2 ? act.path[2].speed : none);
 }
 
 double gf_flownSpeed(const Act& act, std::size_t from)

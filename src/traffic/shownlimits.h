@@ -4,6 +4,8 @@
 #include "traffic/motion.h"
 #include "traffic/motionclass.h"
 
+#include <algorithm>
+
 inline constexpr double tickSeconds = 0.01;
 inline constexpr double gravity = 9.80665;
 inline constexpr double standstill = 0.5; // knots
@@ -67,6 +69,8 @@ double gf_fieldSpeed(const Act& act);
 // Knots: how fast the positions of the reports ahead move, from the first to the last of them over
 // their times; 0 unless all lie in the air, over 20 s or more.
 double gf_flownSpeed(const Act& act, std::size_t from = 0);
+// The middle one of three values.
+inline double gf_middle(double a, double b, double c) { return std::clamp(c, std::min(a, b), std::max(a, b)); }
 // Knots: a speed field, or where how fast its positions move (`flown`, 0 when not known) disagrees
 // with it, that: some feeds send one speed for minutes while their positions fly on.
 inline double gf_agreedSpeed(double field, double flown)

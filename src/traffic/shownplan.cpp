@@ -423,13 +423,12 @@ double gf_wayNowSpeed(const Act& act)
     const Plan plan = lf_plan(act);
     const Marks marks = lf_marksAhead(act, plan);
     // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing.
-    std::array<double, 3> speeds{plan.reported, plan.reported, plan.reported};
+    std::array<double, 2> legs{plan.reported, plan.reported};
     for (std::size_t k = 0; k < marks.count; ++k) {
         const double from = k == 0 ? 0.0 : marks.at[k - 1].metres, since = k == 0 ? 0.0 : marks.at[k - 1].seconds;
-        speeds[k + 1] = (marks.at[k].metres - from) / std::max(marks.at[k].seconds - since, 1.0) / knot;
+        legs[k] = (marks.at[k].metres - from) / std::max(marks.at[k].seconds - since, 1.0) / knot;
     }
-    std::sort(speeds.begin(), speeds.end());
-    return std::clamp(speeds[1], plan.limits.slowest, plan.limits.fastest);
+    return std::clamp(gf_middle(plan.reported, legs[0], legs[1]), plan.limits.slowest, plan.limits.fastest);
 }
 
 bool gf_planShown(Act& act)

@@ -203,20 +203,12 @@ bool lf_arc(std::vector<WayPoint>& points, Flat from, Flat out, Flat to, Flat in
 // that disagrees with how fast the reports' positions move, theirs.
 double lf_markSpeed(const Act& act, std::size_t k)
 {
-    const auto reported = [&](std::size_t j) { return act.path[j].reportTick != 0; };
-    std::array<double, 3> speeds{act.path[k].speed, act.path[k].speed, act.path[k].speed};
-    for (std::size_t j = k; j-- > 0;)
-        if (reported(j)) {
-            speeds[0] = act.path[j].speed;
-            break;
-        }
-    for (std::size_t j = k + 1; j < act.path.size(); ++j)
-        if (reported(j)) {
-            speeds[2] = act.path[j].speed;
-            break;
-        }
-    std::sort(speeds.begin(), speeds.end());
-    return gf_agreedSpeed(speeds[1], gf_flownSpeed(act, k));
+    const auto reported = [](const PathPoint& p) { return p.reportTick != 0; };
+    const auto before = std::find_if(act.path.rend() - static_cast<std::ptrdiff_t>(k), act.path.rend(), reported);
+    const auto after = std::find_if(act.path.begin() + static_cast<std::ptrdiff_t>(k) + 1, act.path.end(), reported);
+    const double own = act.path[k].speed;
+    return gf_agreedSpeed(gf_middle(before == act.path.rend() ? own : before->speed, own, after == act.path.end() ? own : after->speed),
+                          gf_flownSpeed(act, k));
 }
 
 // The point of the way at the path's point k: a mark where a report put the aircraft there, or on the
