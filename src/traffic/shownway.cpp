@@ -397,7 +397,14 @@ void lf_buildAhead(Act& act)
         s.aheadKey = key;
     }
     const WayPoint& present = s.way.back();
-    double tick = present.tick, pathTick = present.pathTick;
+    // Each point follows on from the one before it: its times no sooner than that allows.
+    const auto add = [&s, &present](WayPoint p) {
+        const WayPoint& last = s.ahead.empty() ? present : s.ahead.back();
+        p.at = last.at + lf_metres(lf_flat(last), lf_flat(p));
+        p.tick = std::max(p.tick, last.tick);
+        p.pathTick = std::max(p.pathTick, last.pathTick);
+        s.ahead.push_back(p);
+    };
     if (!s.frontBehind) {
         const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
         const double metres = lf_metres(lf_flat(present), lf_flat(s.next));
@@ -407,22 +414,10 @@ void lf_buildAhead(Act& act)
         next.tick = std::max(next.tick, present.tick + metres / fastest / tickSeconds);
         next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
         lf_curveAhead(act, present, next);
-        const WayPoint& before = s.ahead.empty() ? present : s.ahead.back();
-        next.at = before.at + lf_metres(lf_flat(before), lf_flat(next));
-        s.ahead.push_back(next);
-        tick = next.tick;
-        pathTick = next.pathTick;
+        add(next);
     }
-    // Those beyond follow on from the next point: their times no sooner than it allows.
-    const WayPoint* last = s.ahead.empty() ? &present : &s.ahead.back();
-    for (const WayPoint& p : s.beyond) {
-        WayPoint q = p;
-        q.at = last->at + lf_metres(lf_flat(*last), lf_flat(p));
-        tick = q.tick = std::max(q.tick, tick);
-        pathTick = q.pathTick = std::max(q.pathTick, pathTick);
-        s.ahead.push_back(q);
-        last = &s.ahead.back();
-    }
+    for (const WayPoint& p : s.beyond)
+        add(p);
 }
 } // namespace
 
@@ -513,10 +508,7 @@ WayPoint gf_pointAt(const ShownMotion& s, double place)
         // Beyond the way's end: on the way it went over its last stretch (not the last few metres,
         // whose way is any way where the path crawls).
         WayPoint p = a;
-        std::size_t j = k;
-        while (j > 0 && a.at - gf_wayPoint(s, j).at < lastStretch)
-            --j;
-        const WayPoint& b = gf_wayPoint(s, j);
+        const WayPoint& b = gf_wayPoint(s, lf_segmentAt(s, a.at - lastStretch));
         const double length = gf_length({a.east - b.east, a.north - b.north});
         if (length > 1e-6) {
             const double f = (place - a.at) / length;
@@ -546,10 +538,7 @@ double gf_placeAt(const ShownMotion& s, double tick, double WayPoint::*clock)
         // After the last point known the path goes on as its predictions do: at the way's last
         // speed where that is faster than taxiing, else it stands there.
         const WayPoint& b = gf_wayPoint(s, n - 1);
-        std::size_t j = n - 1;
-        while (j > 0 && b.*clock - gf_wayPoint(s, j).*clock < lastSpeedTicks)
-            --j;
-        const WayPoint& a = gf_wayPoint(s, j);
+        const WayPoint& a = gf_wayPoint(s, lf_firstPoint(s, 1, [&](const WayPoint& p) { return p.*clock > b.*clock - lastSpeedTicks; }) - 1);
         const double speed = b.*clock - a.*clock >= shortestSpeedTicks ? (b.at - a.at) / (b.*clock - a.*clock) : 0.0;
         return speed >= runwaySpeed * knot * tickSeconds ? b.at + speed * (tick - b.*clock) : b.at;
     }
