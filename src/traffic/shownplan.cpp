@@ -251,14 +251,10 @@ Flat lf_lead(const Act& act, const Plan& plan)
 // faces its way: it does not set off or move on backwards or sideways, and on the ground, where its
 // reports turn back behind it, it stops and turns about. Hovering about, it keeps its nose, and on
 // the ground it does not creep off behind it after the few metres its positions wander on a pad.
-// The most it may go (knots).
-double lf_hover(const Act& act, const Plan& plan, double error)
+// The most it may go (knots); `lead`: where its reports put it (lf_lead), `off`: how far its nose
+// points off its way (radians).
+double lf_hover(const ShownMotion& s, Flat lead, double off)
 {
-    const ShownMotion& s = act.shown;
-    if (gf_phaseMotion(s).nose != NoseModel::kept)
-        return std::numeric_limits<double>::infinity();
-    const double off = lf_noseOff(s, error);
-    const Flat lead = lf_lead(act, plan);
     const bool leads = gf_length(lead) > leadLeast;
     const double most = leads && std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
     // On the ground it moves nowhere behind its nose where it steers, unless its reports lead it on ahead
@@ -267,11 +263,11 @@ double lf_hover(const Act& act, const Plan& plan, double error)
     return s.onGround && back && std::abs(off) > behindIt * degToRad ? 0.0 : most;
 }
 
-// The speed it aims for: the leg's, slower for the bends ahead and a hovering helicopter's nose.
-void lf_planSpeed(Act& act, const Plan& plan, const Steer& steer, double knots, double cruise)
+// The speed it aims for: the leg's, slower for the bends ahead and as its nose lets it (`nose`, knots).
+void lf_planSpeed(Act& act, const Plan& plan, const Steer& steer, double knots, double cruise, double nose)
 {
     ShownMotion& s = act.shown;
-    const double most = std::min(lf_bendsAhead(act, plan, steer, cruise), lf_hover(act, plan, steer.error));
+    const double most = std::min(lf_bendsAhead(act, plan, steer, cruise), nose);
     s.targetSpeed = std::clamp(std::min(knots, most), 0.0, plan.limits.fastest);
     s.speedStep = std::clamp((s.targetSpeed - s.speed) / planSeconds, -plan.limits.down, plan.limits.up) * tickSeconds;
 }
@@ -306,7 +302,8 @@ Steer lf_steer(Act& act)
     return {};
 }
 
-void lf_planTurn(Act& act, const Plan& plan, double error)
+// Its turn and its nose, and the most its nose lets it go (knots).
+double lf_planTurn(Act& act, const Plan& plan, double error)
 {
     ShownMotion& s = act.shown;
     const PhaseMotion& row = gf_phaseMotion(s);
@@ -316,6 +313,7 @@ void lf_planTurn(Act& act, const Plan& plan, double error)
     s.turnStep = rate * tickSeconds;
     s.turnCos = std::cos(s.turnStep);
     s.turnSin = std::sin(s.turnStep);
+    double nose = std::numeric_limits<double>::infinity();
     switch (row.nose) {
     case NoseModel::alongWay:
         s.noseStep = s.turnStep;
@@ -324,14 +322,16 @@ void lf_planTurn(Act& act, const Plan& plan, double error)
         s.noseStep = lf_rate(gf_angleDiff(s.heading, std::atan2(s.wayEast, s.wayNorth)) + error, seconds, most) * tickSeconds;
         break;
     case NoseModel::kept: { // but led off, it turns toward its way at a steady rate
-        const double turn = facingTurn * degToRad * planSeconds;
-        const bool leads = gf_length(lf_lead(act, plan)) > leadLeast;
-        s.noseStep = leads ? std::clamp(lf_noseOff(s, error), -turn, turn) / planSeconds * tickSeconds : 0.0;
+        const double turn = facingTurn * degToRad * planSeconds, off = lf_noseOff(s, error);
+        const Flat lead = lf_lead(act, plan);
+        s.noseStep = gf_length(lead) > leadLeast ? std::clamp(off, -turn, turn) / planSeconds * tickSeconds : 0.0;
+        nose = lf_hover(s, lead, off);
         break;
     }
     }
     // Banked as its turn needs (a negative bank turns right).
     s.targetBank = row.turn == TurnModel::banked ? std::clamp(-std::atan(s.speed * knot * rate / gravity), -s.maxBank, s.maxBank) : 0.0;
+    return nose;
 }
 
 // The lowest it may be shown in the air: on the ground under it, as the simulator tells it (the park
@@ -445,7 +445,7 @@ bool gf_planShown(Act& act)
         return false;
     const auto [knots, cruise] = lf_legSpeed(act, plan);
     const Steer steer = lf_steer(act);
-    lf_planTurn(act, plan, steer.error);
-    lf_planSpeed(act, plan, steer, knots, cruise);
+    const double nose = lf_planTurn(act, plan, steer.error);
+    lf_planSpeed(act, plan, steer, knots, cruise, nose);
     return true;
 }
