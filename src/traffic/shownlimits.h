@@ -71,11 +71,11 @@ double gf_fieldSpeed(const Act& act);
 double gf_flownSpeed(const Act& act, std::size_t from = 0);
 // The middle one of three values.
 inline double gf_middle(double a, double b, double c) { return std::clamp(c, std::min(a, b), std::max(a, b)); }
-// Knots: a speed field, or where how fast its positions move (`flown`, 0 when not known) disagrees
-// with it, that: some feeds send one speed for minutes while their positions fly on.
-inline double gf_agreedSpeed(double field, double flown)
+// A speed field, or where how fast its positions move (`flown`, 0 when not known) disagrees with it
+// by more than the share, that: some feeds send one speed for minutes while their positions fly on.
+inline double gf_agreedSpeed(double field, double flown, double share = flownAgrees)
 {
-    return flown > 0.0 && std::abs(flown - field) > flownAgrees * flown ? flown : field;
+    return flown > 0.0 && std::abs(flown - field) > share * flown ? flown : field;
 }
 // The fastest the shown aircraft can go round a way that turns by the curvature (radians a metre),
 // knots, as its phase turns.

@@ -110,10 +110,13 @@ void lf_start(Act& act)
 }
 
 // Stopped beside or at its path, which stands: it slides the last metres into place while its nose
-// turns to the path's at its class's rate, and then stands there.
+// turns to the path's at its class's rate. In place, it stands: nothing moves.
 void lf_settle(Act& act)
 {
     ShownMotion& s = act.shown;
+    if (s.latitude == act.latitude && s.longitude == act.longitude && s.heading == act.heading && s.altitude == act.altitude &&
+        s.pitch == act.pitch && s.bank == 0.0)
+        return;
     const Flat at = gf_flatOf(s, act.latitude, act.longitude);
     const Flat off{at.east - s.east, at.north - s.north};
     const double distance = gf_length(off);

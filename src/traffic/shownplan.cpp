@@ -139,20 +139,20 @@ Marks lf_marksAhead(const Act& act, const Plan& plan)
     };
     const double slowest = plan.limits.slowest * knot;
     double endAt = s.place, endDue = plan.now, last = plan.reported * knot, into = last;
-    bool first = true;
+    bool firstLeg = true;
     for (const WayPoint& p : s.ahead) {
         if (!p.mark)
             continue;
         const double due = lf_due(p, t), seconds = (due - plan.now) * tickSeconds;
         // The leg's speed by the schedule: the first mark's is the one the schedule gives it, or with
         // no mark before it, from here.
-        const bool fromHere = first && p.since <= 0.0;
-        const double legSeconds = first && !fromHere ? p.since * tickSeconds : (due - endDue) * tickSeconds;
-        const double legMetres = first && !fromHere ? p.into * p.since : p.at - endAt;
+        const bool fromHere = firstLeg && p.since <= 0.0;
+        const double legSeconds = firstLeg && !fromHere ? p.since * tickSeconds : (due - endDue) * tickSeconds;
+        const double legMetres = firstLeg && !fromHere ? p.into * p.since : p.at - endAt;
         const double scheduled = legSeconds > 0.0 ? legMetres / legSeconds : 0.0;
-        const bool garbage = !p.ground && flown > 0.0 && std::abs(p.speed * knot - flown) > garbageShare * flown;
-        const double reported = garbage ? flown : p.speed * knot, leg = scheduled > 0.0 ? scheduled : reported;
-        first = false;
+        const double reported = gf_agreedSpeed(p.speed * knot, p.ground ? 0.0 : flown, garbageShare);
+        const double leg = scheduled > 0.0 ? scheduled : reported;
+        firstLeg = false;
         endAt = p.at;
         endDue = due;
         into = std::max(leg, reported);
@@ -252,10 +252,9 @@ Flat lf_lead(const Act& act, const Plan& plan)
 // reports turn back behind it, it stops and turns about. Hovering about, it keeps its nose, and on
 // the ground it does not creep off behind it after the few metres its positions wander on a pad.
 // The most it may go (knots); `lead`: where its reports put it (lf_lead), `off`: how far its nose
-// points off its way (radians).
-double lf_hover(const ShownMotion& s, Flat lead, double off)
+// points off its way (radians), `leads`: whether they lead it off.
+double lf_hover(const ShownMotion& s, Flat lead, bool leads, double off)
 {
-    const bool leads = gf_length(lead) > leadLeast;
     const double most = leads && std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
     // On the ground it moves nowhere behind its nose where it steers, unless its reports lead it on ahead
     // (its way wanders on a pad).
@@ -324,8 +323,9 @@ double lf_planTurn(Act& act, const Plan& plan, double error)
     case NoseModel::kept: { // but led off, it turns toward its way at a steady rate
         const double turn = facingTurn * degToRad * planSeconds, off = lf_noseOff(s, error);
         const Flat lead = lf_lead(act, plan);
-        s.noseStep = gf_length(lead) > leadLeast ? std::clamp(off, -turn, turn) / planSeconds * tickSeconds : 0.0;
-        nose = lf_hover(s, lead, off);
+        const bool leads = gf_length(lead) > leadLeast;
+        s.noseStep = leads ? std::clamp(off, -turn, turn) / planSeconds * tickSeconds : 0.0;
+        nose = lf_hover(s, lead, leads, off);
         break;
     }
     }
