@@ -33,6 +33,7 @@ constexpr double facingTurn = 20.0;    // then it turns its nose toward its way 
 constexpr double facing = 45.0;        // ... and speeds up only once its nose is this near it
 constexpr double behindIt = 90.0;      // degrees off its nose beyond which its way lies behind it
 constexpr double approachHeight = 1000.0; // feet above the ground: lower on an approach, its path decides its height
+constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 // Where it steers (lf_steer): the turn toward the point, how far off that point lies (metres), and
 // whether it is the way's end, which does not move on as it comes nearer.
@@ -218,10 +219,10 @@ double lf_bendsAhead(const Act& act, const Plan& plan, const Steer& steer, doubl
     // The arc from the way it moves to the point curves by twice the sine of the turn over the distance.
     if (gf_phaseMotion(s).turn == TurnModel::steered) {
         const WayPoint& end = gf_wayPoint(s, gf_wayPoints(s) - 1);
-        const double stop = end.end ? lf_brakedFrom(end.at - s.place, 0.0, plan.limits) : std::numeric_limits<double>::infinity();
+        const double stop = end.end ? lf_brakedFrom(end.at - s.place, 0.0, plan.limits) : unbounded;
         const double onto = steer.end || std::abs(steer.error) > behindIt * degToRad
                                 ? gf_turnableSpeed(act, 2.0 * std::abs(std::sin(steer.error)) / steer.metres)
-                                : std::numeric_limits<double>::infinity();
+                                : unbounded;
         return std::min({stop, onto, std::max(cruise, s.speed) * lf_turningShare(steer.error)});
     }
     const double half = std::max({s.speed * knot * curveSeconds, curveLeast, lf_look(s)}) / 2.0;
@@ -229,7 +230,7 @@ double lf_bendsAhead(const Act& act, const Plan& plan, const Steer& steer, doubl
     const WayPoint b = gf_pointAt(s, s.place + half), c = gf_pointAt(s, s.place + 2.0 * half);
     const Flat first{b.east - a.east, b.north - a.north}, second{c.east - b.east, c.north - b.north};
     if (gf_length(first) < 1.0 || gf_length(second) < 1.0)
-        return std::numeric_limits<double>::infinity();
+        return unbounded;
     const double curvature = std::abs(std::atan2(gf_cross(first, second), gf_dot(first, second))) / half;
     return std::max({gf_turnableSpeed(act, curvature), plan.reported, plan.path});
 }
@@ -255,7 +256,7 @@ Flat lf_lead(const Act& act, const Plan& plan)
 // points off its way (radians), `leads`: whether they lead it off.
 double lf_hover(const ShownMotion& s, Flat lead, bool leads, double off)
 {
-    const double most = leads && std::abs(off) > facing * degToRad ? s.speed : std::numeric_limits<double>::infinity();
+    const double most = leads && std::abs(off) > facing * degToRad ? s.speed : unbounded;
     // On the ground it moves nowhere behind its nose where it steers, unless its reports lead it on ahead
     // (its way wanders on a pad).
     const bool back = !leads || std::abs(gf_angleDiff(s.heading, std::atan2(lead.east, lead.north))) > behindIt * degToRad;
@@ -312,7 +313,7 @@ double lf_planTurn(Act& act, const Plan& plan, double error)
     s.turnStep = rate * tickSeconds;
     s.turnCos = std::cos(s.turnStep);
     s.turnSin = std::sin(s.turnStep);
-    double nose = std::numeric_limits<double>::infinity();
+    double nose = unbounded;
     switch (row.nose) {
     case NoseModel::alongWay:
         s.noseStep = s.turnStep;
@@ -343,17 +344,26 @@ double lf_floor(const Act& act)
         return act.groundUnder + cg;
     const ParkAirport park = gf_parkAirport();
     if (park.code.empty() || !gf_withinNm(act.shown.latitude, act.shown.longitude, park.latitude, park.longitude, parkAirportReachNm))
-        return -std::numeric_limits<double>::infinity();
+        return -unbounded;
     return park.elevation + cg;
 }
 
-// The path's height at a place of the way. Beyond the path's place in the air, but low on an
-// approach, the height the way ahead has there, from the path's toward the reports ahead: a path
-// late on a descent would hold the aircraft ahead of it high above its reports. Low on an approach,
-// where the way ahead comes down to the ground or below the height of a flare (the pressure
-// altitudes of a high-pressure day), or where it is not known, it climbs or comes down on as its
-// path does now: the path decides how it comes down and where it lifts off, and its reports' heights
-// near the ground are noisy. `floor`: the lowest it may be shown.
+// Whether the way's own height holds at its place `there`, ahead of its path: its path flies, and the
+// way ahead there lies in the air above the height of a flare, and on an approach above its height.
+bool lf_wayHeightHolds(const Act& act, const WayPoint& there, double floor)
+{
+    const ShownMotion& s = act.shown;
+    const auto next = std::ranges::find_if(s.ahead, [&there](const WayPoint& p) { return p.at >= there.at; });
+    return (!act.landing || there.altitude > floor + approachHeight) && !s.way.back().ground && next != s.ahead.end() &&
+           !next->ground && next->altitude > floor + flareStartHeight;
+}
+
+// The path's height at a place of the way (`floor`: the lowest it may be shown). Ahead of its path,
+// where the way's own height holds there, that: a path late on a descent would hold the aircraft
+// ahead of it high above its reports. Low on an approach or a climb, or where the way ahead is not
+// known, it climbs or comes down on as its path does now: the path decides how it comes down and where
+// it lifts off, and its reports' heights near the ground are noisy (the pressure altitudes of a
+// high-pressure day).
 WayPoint lf_heightAt(const Act& act, double place, double floor)
 {
     const ShownMotion& s = act.shown;
@@ -368,18 +378,10 @@ WayPoint lf_heightAt(const Act& act, double place, double floor)
         there.altitude = std::isfinite(floor) ? floor : there.altitude;
         return there;
     }
-    if ((!act.landing || there.altitude > floor + approachHeight) && !s.way.back().ground) {
-        const auto next = std::find_if(s.ahead.begin(), s.ahead.end(), [place](const WayPoint& p) { return p.at >= place; });
-        if (next != s.ahead.end() && !next->ground && next->altitude > floor + flareStartHeight)
-            return there;
-    }
-    if (s.way.size() < 2)
-        return gf_pointAt(s, path);
+    if (lf_wayHeightHolds(act, there, floor))
+        return there;
+    const WayPoint from = gf_pointAt(s, std::max(path - slopeMetres, s.way.front().at));
     WayPoint p = s.way.back();
-    std::size_t k = s.way.size() - 1;
-    while (k > 0 && path - s.way[k - 1].at < slopeMetres)
-        --k;
-    const WayPoint& from = s.way[k > 0 ? k - 1 : 0];
     if (!p.ground && path - from.at > 1.0)
         p.altitude += (p.altitude - from.altitude) / (path - from.at) * (place - path);
     return p;

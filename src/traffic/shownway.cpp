@@ -408,8 +408,7 @@ void lf_buildAhead(Act& act)
     if (!s.frontBehind) {
         const double fastest = gf_fastestOverGround(act, lowestCeiling) * knot;
         const double metres = lf_metres(lf_flat(present), lf_flat(s.next));
-        WayPoint next = s.next; // on the ground, at the ground's height now
-        next.altitude = next.ground ? lf_groundAltitude(act) : next.altitude;
+        WayPoint next = s.next;
         next.pitch = act.pitch;
         next.tick = std::max(next.tick, present.tick + metres / fastest / tickSeconds);
         next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
