@@ -68,8 +68,7 @@ bool gf_canReach(const Act& act, const PathPoint& from, const PathPoint& to);
 void gf_noteCreation(Act& act);
 void gf_noteCreation(Act& act, const ScInitPosition& at);
 // The shown aircraft, stopped near where its path now stands (an arrival beside its stand), slides
-// there while its nose turns to the path's; where it moves on its own no more, it stands there at
-// once, its held events sent.
+// there while its nose turns to the path's. It does now what its path did there: its held events are sent.
 void gf_settleShown(Act& act);
 
 // A ground report of an aircraft standing or taxiing that it cannot have reached is held (true)

@@ -138,11 +138,14 @@ void lf_settle(Act& act)
     }
 }
 
+// It has come where its path stands: what its path did there it does now.
 void lf_startSettling(Act& act)
 {
     ShownMotion& s = act.shown;
     s.settling = 1;
     s.way.back() = lf_pathPoint(act, s.way.back().at); // where it stands
+    s.place = s.way.back().at;
+    lf_releaseEvents(s, true);
 }
 
 // How far (metres) it has stopped from its path, which stands on the ground; infinite when either moves.
@@ -246,14 +249,8 @@ void gf_noteCreation(Act& act, const ScInitPosition& at)
 
 void gf_settleShown(Act& act)
 {
-    ShownMotion& s = act.shown;
-    if (lf_ownWay(act)) {
+    if (!act.shown.way.empty()) // not yet shown, it starts where its path is
         lf_startSettling(act);
-        return;
-    }
-    lf_showPath(act);
-    s.speed = s.targetSpeed = 0.0;
-    s.settling = 1;
 }
 
 bool gf_holdEvent(Act& act, std::uint32_t eventId, std::uint32_t value)

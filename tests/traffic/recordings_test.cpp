@@ -307,6 +307,8 @@ TEST_F(Recordings, WholeRecordingsShowNoLurchAndNoSwing)
             madeAgain += o.reason.find("out of reach") != std::string::npos;
         }
         EXPECT_LE(madeAgain, 1u) << r.file << ": made again out of reach of its path";
+        for (const Act& a : liveActs) // its lights and engines as its path left them where it stands
+            EXPECT_TRUE(!a.shown.settling || a.shown.heldEvents.empty()) << r.file << ": " << a.callsign() << " holds events where it stands";
         if (air)
             continue;
         // Never gone while its reports go on; nothing created only to be removed.
