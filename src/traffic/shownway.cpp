@@ -458,11 +458,12 @@ void gf_traceThePath(Act& act)
     WayPoint& last = s.way.back();
     const double moved = lf_metres(lf_flat(last), here);
     const double now = static_cast<double>(gf_now());
-    if (moved >= traceStep || last.ground != act.onGround)
+    if (moved >= traceStep)
         s.way.push_back({here.east, here.north, last.at + moved, now, now, act.altitude, act.pitch, act.onGround});
-    else { // up or down where it stands
+    else { // up or down where it stands, lifting off or landing there
         last.altitude = act.altitude;
         last.pitch = act.pitch;
+        last.ground = act.onGround;
     }
     lf_buildAhead(act);
 }
