@@ -182,7 +182,7 @@ void lf_step(ShownMotion& s)
     const double metres = s.speed * knot * tickSeconds;
     s.east += s.wayEast * metres;
     s.north += s.wayNorth * metres;
-    const double before = s.altitude; // on the ground the plan puts it at its height
+    const double before = s.altitude;
     s.altitude = lf_stepTo(s.altitude, s.climbStep, s.targetAltitude);
     s.verticalRate = (s.altitude - before) / tickSeconds * 60.0;
     s.pitch = lf_toward(s.pitch, s.targetPitch, pitchRate * tickSeconds);

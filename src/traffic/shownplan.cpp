@@ -403,12 +403,6 @@ void lf_planHeight(Act& act)
     s.rolling = here.ground && (s.rolling || !s.onGround) && s.speed >= runwaySpeed;
     s.onGround = here.ground;
     s.phase = gf_shownPhase(act);
-    if (s.onGround) {
-        s.targetPitch = act.base.head.staticPitch;
-        s.targetAltitude = s.altitude = here.altitude;
-        s.climbStep = 0.0;
-        return;
-    }
     s.targetPitch = next.pitch;
     s.targetAltitude = std::max(next.altitude, floor);
     s.climbStep = std::clamp((s.targetAltitude - s.altitude) / planSeconds, -descentLimit, climbLimit) * tickSeconds;
