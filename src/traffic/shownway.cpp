@@ -305,16 +305,14 @@ void lf_buildBeyond(Act& act)
     const bool course = lf_courseAt(act.path.front(), flats[0], after(0), leg);
     for (std::size_t k = 1; k < n; ++k) {
         const PathPoint& p = act.path[k];
-        // Its last position sent again is no target for an aircraft that only goes on (in the air or
-        // on its roll: the feed lost it, it does not stand) ...
-        if (p.hold && lf_onlyOn(s, p.airborne || act.path[kept].airborne, act.path[kept].speed))
-            continue;
-        // ... nor one behind it that an aircraft this fast cannot turn back to (an old position sent again).
+        // No target for an aircraft that only goes on (in the air or on its roll) is its last position
+        // sent again (the feed lost it, it does not stand), nor one behind it that it cannot turn back to
+        // (an old position sent again).
         const Flat f = flats[k];
         const Flat step{f.east - flats[kept].east, f.north - flats[kept].north};
         const double metres = gf_length(step);
-        if (lf_onlyOn(s, p.airborne, p.speed) && (((course || kept > 0) && gf_dot(step, leg) < backwards * metres) ||
-                                                   (leading && lf_behindTrace(s, f))))
+        if (lf_onlyOn(s, p.airborne || act.path[kept].airborne, std::max(p.speed, act.path[kept].speed)) &&
+            (p.hold || ((course || kept > 0) && gf_dot(step, leg) < backwards * metres) || (leading && lf_behindTrace(s, f))))
             continue;
         leading = false;
         WayPoint point = lf_reportPoint(act, k, f, ground);
