@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 constexpr double pitchRate = 4.0 * degToRad; // radians a second
@@ -148,15 +147,14 @@ void lf_startSettling(Act& act)
     lf_releaseEvents(s, true);
 }
 
-// How far (metres) it has stopped from its path, which stands on the ground; infinite when either moves.
-double lf_stoppedFromPath(const Act& act)
+// Whether it has stopped near its path, which has stood on the ground since the last plan.
+bool lf_stoppedByPath(const Act& act)
 {
     const ShownMotion& s = act.shown;
-    if (!s.onGround || !act.onGround || s.speed >= settledSpeed || s.way.empty() ||
-        static_cast<double>(gf_now()) - s.way.back().tick < static_cast<double>(planTicks))
-        return std::numeric_limits<double>::infinity();
     const Flat at = gf_flatOf(s, act.latitude, act.longitude);
-    return gf_length({at.east - s.east, at.north - s.north});
+    return s.onGround && act.onGround && s.speed < settledSpeed && !s.way.empty() &&
+           static_cast<double>(gf_now()) - s.way.back().tick >= static_cast<double>(planTicks) &&
+           gf_length({at.east - s.east, at.north - s.north}) < settleReach;
 }
 
 double lf_toward(double value, double target, double most)
@@ -215,7 +213,7 @@ void gf_moveShown(Act& act)
         const double length = gf_length({s.wayEast, s.wayNorth});
         s.wayEast /= length;
         s.wayNorth /= length;
-        if (lf_stoppedFromPath(act) < settleReach) {
+        if (lf_stoppedByPath(act)) {
             lf_startSettling(act);
             lf_settle(act);
             return;
