@@ -95,9 +95,12 @@ ShownPhase gf_shownPhase(const Act& act)
     const ShownMotion& s = act.shown;
     if (gf_isRotorcraft(s) && s.speed < hoverSpeed)
         return ShownPhase::hover;
-    if (!s.onGround)
-        return act.takeOff ? ShownPhase::climb : ShownPhase::air;
-    return act.takeOff ? ShownPhase::roll : gf_onRunway(act) ? ShownPhase::rollOut : ShownPhase::taxi;
+    if (act.takeOff) // its roll, then its first climb
+        return s.onGround ? ShownPhase::roll : ShownPhase::climb;
+    // On the ground it rolls out on a runway from its touch-down (or created so), or where its reports
+    // go at a speed only a runway sees; elsewhere it taxis.
+    const bool runway = s.rolling || gf_fieldSpeed(act) >= rollingSpeed;
+    return !s.onGround ? ShownPhase::air : runway ? ShownPhase::rollOut : ShownPhase::taxi;
 }
 
 SpeedLimits gf_speedLimits(const Act& act, double groundSpeed, double airSpeed)
@@ -110,8 +113,6 @@ SpeedLimits gf_speedLimits(const Act& act, double groundSpeed, double airSpeed)
     l.fastest = l.fastest > 0.0 ? l.fastest : gf_fastestOverGround(act, s.altitude);
     return l;
 }
-
-bool gf_onRunway(const Act& act) { return act.takeOff || act.shown.rolling || gf_fieldSpeed(act) >= rollingSpeed; }
 
 double gf_fastestOverGround(const Act& act, double altitude)
 {

@@ -51,15 +51,12 @@ inline double gf_fasterThanReported(double knots) { return knots * 1.3 + 10.0; }
 inline double gf_slowerThanReported(double knots) { return knots * 0.7 - 10.0; }
 // The shown aircraft's row: by its class and its phase.
 const PhaseMotion& gf_phaseMotion(const ShownMotion& s);
-// Its phase, from what is shown: a helicopter moving slowly hovers; in the air it climbs out from its
-// take-off or flies; on the ground it rolls to take off, rolls out on a runway (gf_onRunway) or taxis.
+// Its phase, from what is shown: a helicopter moving slowly hovers; taking off it rolls, then climbs
+// out; else it flies, or on the ground rolls out on a runway or taxis.
 ShownPhase gf_shownPhase(const Act& act);
 // In its phase; `airSpeed` and `groundSpeed` are the reported ones around it (knots, 0 when not known),
 // which tell the wind.
 SpeedLimits gf_speedLimits(const Act& act, double groundSpeed, double airSpeed);
-// On the ground, whether it is on a runway: on its take-off roll, rolling out from its touch-down
-// (or created so), or its reports at a speed only a runway sees. Elsewhere on the ground it taxis.
-bool gf_onRunway(const Act& act);
 // The fastest it flies over the ground at the altitude (knots), never below its reports' speed.
 double gf_fastestOverGround(const Act& act, double altitude);
 // Knots of air speed: the slowest its class flies.
