@@ -98,10 +98,11 @@ void lf_start(Act& act)
         s.wayNorth = std::cos(s.heading);
         gf_startWay(s, {0.0, 0.0, 0.0, created.createdTick, created.createdTick, s.altitude, act.pitch, act.onGround});
     }
-    // Moving, it goes no faster than its reports and its way have it from the start: a garbage speed
-    // would take a minute to bleed off. Standing, taxiing or hovering, it starts standing.
+    // Planned first at the speed its reports give. Moving, it goes no faster than its reports and its
+    // way have it from the start: a garbage speed would take a minute to bleed off. Standing, taxiing
+    // or hovering, it starts standing.
     const bool standing = act.path.empty() || (act.onGround && act.path.front().speed < runwaySpeed);
-    s.speed = standing ? 0.0 : gf_reportedSpeed(act);
+    s.speed = gf_reportedSpeed(act);
     s.rolling = act.onGround && s.speed >= rollingSpeed;
     gf_planShown(act);
     s.speed = s.targetSpeed = s.phase == ShownPhase::hover || standing ? 0.0 : gf_wayNowSpeed(act);
