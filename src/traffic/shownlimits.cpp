@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace {
 constexpr double fastestTaxi = 40.0;  // knots: the most a fixed-wing aircraft taxis at off the runway
@@ -15,7 +14,7 @@ constexpr double fastestTaxi = 40.0;  // knots: the most a fixed-wing aircraft t
 // than a few seconds after its path is there, and taxiing never before it (the way there may turn off
 // to a stand); on a runway and in the air the path's own roll, climb, turns and predictions lie off
 // its reports.
-constexpr double pathKept = 5.0, unbounded = std::numeric_limits<double>::infinity();
+constexpr double pathKept = 5.0;
 // Over a leg of 12 s or more it flies the speed its reports move at, not the noise of their times.
 constexpr double leg = 12.0;
 constexpr Tuning taxiTuning{1.0, 6.0, 0.0, 1.0, 0.5, 0.0, pathKept, 0.0, leg};
@@ -127,8 +126,7 @@ double gf_fieldSpeed(const Act& act)
 {
     // The middle one of the next three reported speeds (of two the faster): a garbage speed decides nothing.
     const std::size_t n = act.path.size();
-    constexpr double none = std::numeric_limits<double>::infinity();
-    return n == 0 ? act.shown.speed : gf_middle(act.path[0].speed, n > 1 ? act.path[1].speed : -none, n > 2 ? act.path[2].speed : none);
+    return n == 0 ? act.shown.speed : gf_middle(act.path[0].speed, n > 1 ? act.path[1].speed : -unbounded, n > 2 ? act.path[2].speed : unbounded);
 }
 
 double gf_flownSpeed(const Act& act, std::size_t from)

@@ -5,6 +5,7 @@
 #include "traffic/motionclass.h"
 
 #include <algorithm>
+#include <limits>
 
 inline constexpr double tickSeconds = 0.01;
 inline constexpr double gravity = 9.80665;
@@ -12,6 +13,7 @@ inline constexpr double standstill = 0.5; // knots
 inline constexpr double rollingSpeed = 60.0; // knots: on the ground only a runway sees this
 inline constexpr double flownAgrees = 0.3;   // the share by which a speed field may differ from its positions'
 inline constexpr double flownLeast = 20.0;   // s at least over which how fast positions move is taken
+inline constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 // Knots and knots a second.
 struct SpeedLimits {

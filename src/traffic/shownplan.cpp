@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <ranges>
 
 namespace {
@@ -33,7 +32,6 @@ constexpr double facingTurn = 20.0;    // then it turns its nose toward its way 
 constexpr double facing = 45.0;        // ... and speeds up only once its nose is this near it
 constexpr double behindIt = 90.0;      // degrees off its nose beyond which its way lies behind it
 constexpr double approachHeight = 1000.0; // feet above the ground: lower on an approach, its path decides its height
-constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 // Where it steers (lf_steer): the turn toward the point, how far off that point lies (metres), and
 // whether it is the way's end, which does not move on as it comes nearer.
@@ -353,7 +351,7 @@ double lf_floor(const Act& act)
 bool lf_wayHeightHolds(const Act& act, const WayPoint& there, double floor)
 {
     const ShownMotion& s = act.shown;
-    const auto next = std::ranges::find_if(s.ahead, [&there](const WayPoint& p) { return p.at >= there.at; });
+    const auto next = std::ranges::lower_bound(s.ahead, there.at, {}, &WayPoint::at); // the points ahead are in order
     return (!act.landing || there.altitude > floor + approachHeight) && !s.way.back().ground && next != s.ahead.end() &&
            !next->ground && next->altitude > floor + flareStartHeight;
 }
