@@ -391,12 +391,17 @@ void lf_planHeight(Act& act)
     ShownMotion& s = act.shown;
     const double floor = lf_floor(act);
     const WayPoint here = lf_heightAt(act, s.place, floor);
-    // In the air, behind where its reports put it, it climbs or comes down on time with them.
+    // In the air, behind where its reports put it, it climbs or comes down on time with them, down to
+    // where a flare begins: lower, where it is decides, as its path touched down there (lagging, on
+    // time with its reports it would touch down short of them, or bounce back up once they are down).
     const double ahead = s.place + s.speed * knot * planSeconds;
     const double reports = gf_placeAt(s, static_cast<double>(gf_now()) + planTicks);
     WayPoint next = lf_heightAt(act, ahead, floor);
-    if (const WayPoint then = lf_heightAt(act, reports, floor); reports > ahead && !then.ground && !next.ground)
-        next = then;
+    if (const WayPoint then = lf_heightAt(act, reports, floor); reports > ahead && !next.ground) {
+        const double low = std::min(next.altitude, floor + flareStartHeight);
+        next.pitch = then.altitude > low ? then.pitch : next.pitch;
+        next.altitude = std::max(then.altitude, low);
+    }
     // On a runway from its touch-down until it slows to taxi.
     s.rolling = here.ground && (s.rolling || !s.onGround) && s.speed >= runwaySpeed;
     s.onGround = here.ground;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace {
 struct Sample {
@@ -66,7 +67,7 @@ struct Flags {
 
 // What a watcher of the simulator counts of the positions shown.
 struct Watched {
-    Flags lurches, swings, rollsSlowing, balloons, jumps;
+    Flags lurches, swings, rollsSlowing, balloons, jumps, bounces;
 };
 
 class Recordings : public Replay {
@@ -231,9 +232,17 @@ protected:
                 // A take-off roll (of a fixed-wing aircraft, on the ground at the airport, not flown
                 // within the last minute, flown within the next) never slows. Farther off, level at
                 // the airport's height is a flight over lower ground (a helicopter east of Las Vegas).
-                const bool ground = std::abs(a.altitude - r.elevation) < 20.0 && a.altitude == c.altitude &&
-                                    gf_distanceNm(a.latitude, a.longitude, r.airport.first, r.airport.second) <=
-                                        parkAirportReachNm;
+                const bool atAirport = std::abs(a.altitude - r.elevation) < 20.0 &&
+                                       gf_distanceNm(a.latitude, a.longitude, r.airport.first, r.airport.second) <=
+                                           parkAirportReachNm;
+                const bool ground = atAirport && a.altitude == c.altitude;
+                // Down there from the air (50 ft up 10 s before), it stays down: no bounce within 3 s.
+                if (const Sample& before = samples[k < 100 ? 0 : k - 100];
+                    atAirport && k >= 100 && before.altitude >= r.elevation + 50.0 && a.time - before.time < 10.5) {
+                    const double up = std::ranges::max(std::span(samples).subspan(k, 30), {}, &Sample::altitude).altitude;
+                    w.bounces.add(up - a.altitude >= 10.0, a, object,
+                                  fmt::format("{} {:.0f} ft up", presence.at(object).callsign, up - a.altitude));
+                }
                 if (ground && !rotorcraft.contains(object) && before > 60.0 && after < before - 4.0 &&
                     airborneWithin(k + 40, k + 640) && !airborneWithin(k > 600 ? k - 600 : 0, k))
                     w.rollsSlowing.add(true, a, object, fmt::format("{:.0f} then {:.0f} kt", before, after));
@@ -289,7 +298,7 @@ TEST_F(Recordings, WholeRecordingsShowNoLurchAndNoSwing)
         if (out)
             std::filesystem::create_directories(gf_utf8ToUtf16(folder));
         const auto shown = replayWhole(r, folder, air);
-        const auto [lurches, swings, rollsSlowing, balloons, jumps] = watch(r, shown);
+        const auto [lurches, swings, rollsSlowing, balloons, jumps, bounces] = watch(r, shown);
         EXPECT_GT(shown.size(), 20u) << r.file << ": aircraft shown";
         EXPECT_GT(lurches.judged, 100000u) << r.file;
         EXPECT_EQ(lurches.flagged, 0u) << r.file << ": " << lurches.episodes << " lurches" << lurches.first;
@@ -301,6 +310,7 @@ TEST_F(Recordings, WholeRecordingsShowNoLurchAndNoSwing)
         EXPECT_LE(balloons.episodes, r.balloons[known]) << r.file << ": balloons" << balloons.first;
         EXPECT_GT(jumps.judged, 10000u) << r.file;
         EXPECT_EQ(jumps.flagged, 0u) << r.file << ": " << jumps.episodes << " jumps" << jumps.first;
+        EXPECT_EQ(bounces.flagged, 0u) << r.file << ": " << bounces.episodes << " bounces" << bounces.first;
         std::size_t madeAgain = 0;
         for (const auto& [object, o] : presence) {
             EXPECT_TRUE(std::isinf(o.removed) || !o.reason.empty()) << r.file << ": " << o.callsign << " removed without a reason";
