@@ -21,6 +21,7 @@ constexpr double slopeMetres = 100.0;   // of its path's trace over which its cl
 constexpr double turnLooked = 4.0;      // turn radii farther along the way looked for a point it can turn to
 constexpr double climbLimit = 7000.0 / 60.0;   // feet a second up ...
 constexpr double descentLimit = 6000.0 / 60.0; // ... and down
+constexpr double verticalAcceleration = 16.0;  // feet a second squared (half a g) its climb or descent changes by
 constexpr double planSeconds = planTicks * tickSeconds;
 constexpr double openStep = 10.0;      // s: beyond its last mark its schedule goes on as its last leg, ...
 constexpr double reachSeconds = 60.0;  // ... within which it meets its schedule, or where its reports jumped is made again
@@ -408,7 +409,10 @@ void lf_planHeight(Act& act)
     s.phase = gf_shownPhase(act);
     s.targetPitch = next.pitch;
     s.targetAltitude = std::max(next.altitude, floor);
-    s.climbStep = std::clamp((s.targetAltitude - s.altitude) / planSeconds, -descentLimit, climbLimit) * tickSeconds;
+    // Its climb or descent changes no faster than an aircraft's does.
+    const double rate = s.verticalRate / 60.0, change = verticalAcceleration * planSeconds;
+    const double wanted = std::clamp((s.targetAltitude - s.altitude) / planSeconds, rate - change, rate + change);
+    s.climbStep = std::clamp(wanted, -descentLimit, climbLimit) * tickSeconds;
 }
 } // namespace
 
