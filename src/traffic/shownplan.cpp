@@ -22,6 +22,7 @@ constexpr double turnLooked = 4.0;      // turn radii farther along the way look
 constexpr double climbLimit = 7000.0 / 60.0;   // feet a second up ...
 constexpr double descentLimit = 6000.0 / 60.0; // ... and down
 constexpr double verticalAcceleration = 16.0;  // feet a second squared (half a g) its climb or descent changes by
+constexpr double easeSeconds = 1.0;            // it closes on its height at most this fast
 constexpr double planSeconds = planTicks * tickSeconds;
 constexpr double openStep = 10.0;      // s: beyond its last mark its schedule goes on as its last leg, ...
 constexpr double reachSeconds = 60.0;  // ... within which it meets its schedule, or where its reports jumped is made again
@@ -408,11 +409,16 @@ void lf_planHeight(Act& act)
     s.onGround = here.ground;
     s.phase = gf_shownPhase(act);
     s.targetPitch = next.pitch;
-    s.targetAltitude = std::max(next.altitude, floor);
-    // Its climb or descent changes no faster than an aircraft's does.
+    // It climbs or comes down as its target does, closing on it, and its climb or descent changes no
+    // faster than an aircraft's does. The target is where it is due at the next plan: the height it is
+    // off by now is less the target's move to then. Closing eases off as it nears, so it meets it smoothly.
+    const double target = std::max(next.altitude, floor);
+    const double moving = std::clamp((target - s.targetAltitude) / planSeconds, -descentLimit, climbLimit);
+    const double off = target - moving * planSeconds - s.altitude;
+    const double closing = std::copysign(std::min(std::abs(off) / easeSeconds, std::sqrt(verticalAcceleration * std::abs(off))), off);
     const double rate = s.verticalRate / 60.0, change = verticalAcceleration * planSeconds;
-    const double wanted = std::clamp((s.targetAltitude - s.altitude) / planSeconds, rate - change, rate + change);
-    s.climbStep = std::clamp(wanted, -descentLimit, climbLimit) * tickSeconds;
+    s.targetAltitude = target;
+    s.climbStep = std::clamp(std::clamp(moving + closing, rate - change, rate + change), -descentLimit, climbLimit) * tickSeconds;
 }
 } // namespace
 
