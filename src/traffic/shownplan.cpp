@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <ranges>
+#include <utility>
 
 namespace {
 constexpr double overdue = 3.0;         // s a leg to a stop is flown in at least, also once it is due
@@ -393,9 +394,8 @@ void lf_planHeight(Act& act)
     ShownMotion& s = act.shown;
     const double floor = lf_floor(act);
     const WayPoint here = lf_heightAt(act, s.place, floor);
-    // In the air, behind where its reports put it, it climbs or comes down on time with them, down to
-    // where a flare begins: lower, where it is decides, as its path touched down there (lagging, on
-    // time with its reports it would touch down short of them, or bounce back up once they are down).
+    // In the air, behind where its reports put it, it climbs or comes down on time with them to a flare's
+    // height; lower, its way where it is decides (on time, lagging, it would land short, then bounce up).
     const double ahead = s.place + s.speed * knot * planSeconds;
     const double reports = gf_placeAt(s, static_cast<double>(gf_now()) + planTicks);
     WayPoint next = lf_heightAt(act, ahead, floor);
@@ -409,15 +409,13 @@ void lf_planHeight(Act& act)
     s.onGround = here.ground;
     s.phase = gf_shownPhase(act);
     s.targetPitch = next.pitch;
-    // It climbs or comes down as its target does, closing on it, and its climb or descent changes no
-    // faster than an aircraft's does. The target is where it is due at the next plan: the height it is
-    // off by now is less the target's move to then. Closing eases off as it nears, so it meets it smoothly.
+    // It moves as its target (where it is due at the next plan) moves and closes on what it is off by now,
+    // easing off as it nears; its climb or descent changes no faster than an aircraft's does.
     const double target = std::max(next.altitude, floor);
-    const double moving = std::clamp((target - s.targetAltitude) / planSeconds, -descentLimit, climbLimit);
+    const double moving = std::clamp((target - std::exchange(s.targetAltitude, target)) / planSeconds, -descentLimit, climbLimit);
     const double off = target - moving * planSeconds - s.altitude;
     const double closing = std::copysign(std::min(std::abs(off) / easeSeconds, std::sqrt(verticalAcceleration * std::abs(off))), off);
     const double rate = s.verticalRate / 60.0, change = verticalAcceleration * planSeconds;
-    s.targetAltitude = target;
     s.climbStep = std::clamp(std::clamp(moving + closing, rate - change, rate + change), -descentLimit, climbLimit) * tickSeconds;
 }
 } // namespace
