@@ -237,12 +237,9 @@ protected:
                                            parkAirportReachNm;
                 const bool ground = atAirport && a.altitude == c.altitude;
                 // Down there from the air (50 ft up 10 s before), it stays down: no bounce within 3 s.
-                if (const Sample& before = samples[k < 100 ? 0 : k - 100];
-                    atAirport && k >= 100 && before.altitude >= r.elevation + 50.0 && a.time - before.time < 10.5) {
-                    const double up = std::ranges::max(std::span(samples).subspan(k, 30), {}, &Sample::altitude).altitude;
-                    w.bounces.add(up - a.altitude >= 10.0, a, object,
-                                  fmt::format("{} {:.0f} ft up", presence.at(object).callsign, up - a.altitude));
-                }
+                if (atAirport && k >= 100 && samples[k - 100].altitude >= r.elevation + 50.0 && a.time - samples[k - 100].time < 10.5)
+                    w.bounces.add(std::ranges::max(std::span(samples).subspan(k, 30), {}, &Sample::altitude).altitude >= a.altitude + 10.0,
+                                  a, object, presence.at(object).callsign);
                 if (ground && !rotorcraft.contains(object) && before > 60.0 && after < before - 4.0 &&
                     airborneWithin(k + 40, k + 640) && !airborneWithin(k > 600 ? k - 600 : 0, k))
                     w.rollsSlowing.add(true, a, object, fmt::format("{:.0f} then {:.0f} kt", before, after));
