@@ -162,7 +162,7 @@ struct ShownMotion {
     double turnStep = 0.0;                     // radians a tick the way it moves turns ...
     double turnCos = 1.0, turnSin = 0.0;       // ... (its cosine and sine) ...
     double noseStep = 0.0;                     // ... and its nose
-    double climbStep = 0.0, targetAltitude = 0.0; // feet a tick, feet
+    double climbStep = 0.0, floorAltitude = -1e18; // feet a tick; feet: it comes no lower (the ground)
     double targetPitch = 0.0, targetBank = 0.0;
     std::uint32_t objectId = 0; // the simulator object shown; another starts afresh
     std::uint32_t motionClass = 0;

@@ -61,7 +61,7 @@ void lf_showPath(Act& act)
     s.north = at.north;
     s.latitude = act.latitude;
     s.longitude = act.longitude;
-    s.altitude = s.targetAltitude = act.altitude;
+    s.altitude = act.altitude;
     s.heading = act.heading;
     s.wayEast = std::sin(act.heading);
     s.wayNorth = std::cos(act.heading);
@@ -92,7 +92,7 @@ void lf_start(Act& act)
         s.east = s.north = 0.0;
         s.latitude = created.createdLatitude;
         s.longitude = created.createdLongitude;
-        s.altitude = s.targetAltitude = act.onGround ? act.altitude : created.createdAltitude;
+        s.altitude = act.onGround ? act.altitude : created.createdAltitude;
         s.heading = created.createdHeading;
         s.wayEast = std::sin(s.heading);
         s.wayNorth = std::cos(s.heading);
@@ -163,16 +163,10 @@ double lf_toward(double value, double target, double most)
     return value + std::clamp(target - value, -most, most);
 }
 
-// A step toward the target that does not go past it.
-double lf_stepTo(double value, double step, double target)
-{
-    return step >= 0.0 ? std::min(value + step, std::max(target, value)) : std::max(value + step, std::min(target, value));
-}
-
 // One tick of what the last plan set.
 void lf_step(ShownMotion& s)
 {
-    s.speed = std::max(lf_stepTo(s.speed, s.speedStep, s.targetSpeed), 0.0);
+    s.speed = std::max(lf_toward(s.speed, s.targetSpeed, std::abs(s.speedStep)), 0.0);
     const double east = s.wayEast, north = s.wayNorth;
     s.wayEast = east * s.turnCos + north * s.turnSin;
     s.wayNorth = north * s.turnCos - east * s.turnSin;
@@ -182,7 +176,7 @@ void lf_step(ShownMotion& s)
     s.east += s.wayEast * metres;
     s.north += s.wayNorth * metres;
     const double before = s.altitude;
-    s.altitude = lf_stepTo(s.altitude, s.climbStep, s.targetAltitude);
+    s.altitude = std::max(s.altitude + s.climbStep, s.floorAltitude);
     s.verticalRate = (s.altitude - before) / tickSeconds * 60.0;
     s.pitch = lf_toward(s.pitch, s.targetPitch, pitchRate * tickSeconds);
     s.bank = lf_toward(s.bank, s.targetBank, bankRate * tickSeconds);

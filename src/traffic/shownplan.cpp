@@ -24,6 +24,7 @@ constexpr double climbLimit = 7000.0 / 60.0;   // feet a second up ...
 constexpr double descentLimit = 6000.0 / 60.0; // ... and down
 constexpr double verticalAcceleration = 16.0;  // feet a second squared (half a g) its climb or descent changes by
 constexpr double easeSeconds = 1.0;            // it closes on its height at most this fast
+constexpr double heightLook = 3.0;             // s ahead over which its height's climb or descent is taken
 constexpr double planSeconds = planTicks * tickSeconds;
 constexpr double openStep = 10.0;      // s: beyond its last mark its schedule goes on as its last leg, ...
 constexpr double reachSeconds = 60.0;  // ... within which it meets its schedule, or where its reports jumped is made again
@@ -308,9 +309,7 @@ double lf_planTurn(Act& act, const Plan& plan, double error)
 {
     ShownMotion& s = act.shown;
     const PhaseMotion& row = gf_phaseMotion(s);
-    const double seconds = row.tuning.turnSeconds;
-    const double most = gf_turnLimit(act, s.speed, row.turn);
-    const double rate = lf_rate(error, seconds, most);
+    const double seconds = row.tuning.turnSeconds, most = gf_turnLimit(act, s.speed, row.turn), rate = lf_rate(error, seconds, most);
     s.turnStep = rate * tickSeconds;
     s.turnCos = std::cos(s.turnStep);
     s.turnSin = std::sin(s.turnStep);
@@ -362,9 +361,9 @@ bool lf_wayHeightHolds(const Act& act, const WayPoint& there, double floor)
 // The path's height at a place of the way (`floor`: the lowest it may be shown). Ahead of its path,
 // where the way's own height holds there, that: a path late on a descent would hold the aircraft
 // ahead of it high above its reports. Low on an approach or a climb, or where the way ahead is not
-// known, it climbs or comes down on as its path does now: the path decides how it comes down and where
-// it lifts off, and its reports' heights near the ground are noisy (the pressure altitudes of a
-// high-pressure day).
+// known, it climbs or comes down on as its path does now, to where that levels off: the path decides
+// how it comes down and where it lifts off, and its reports' heights near the ground are noisy (the
+// pressure altitudes of a high-pressure day).
 WayPoint lf_heightAt(const Act& act, double place, double floor)
 {
     const ShownMotion& s = act.shown;
@@ -383,37 +382,44 @@ WayPoint lf_heightAt(const Act& act, double place, double floor)
         return there;
     const WayPoint from = gf_pointAt(s, std::max(path - slopeMetres, s.way.front().at));
     WayPoint p = s.way.back();
+    const double level = act.path.empty() ? p.altitude : act.path.front().altitude; // where its path levels off
     if (!p.ground && path - from.at > 1.0)
-        p.altitude += (p.altitude - from.altitude) / (path - from.at) * (place - path);
+        p.altitude = std::clamp(p.altitude + (p.altitude - from.altitude) / (path - from.at) * (place - path),
+                                std::min(p.altitude, level), std::max(p.altitude, level));
     return p;
 }
 
-// Its height and attitude are the path's where it will be at the next plan, never below the ground.
+// Its height and attitude where it is due `seconds` on, never below the ground: in the air behind its reports,
+// on time with them to a flare's height; lower, its way there (on time, lagging, it would land short, then bounce).
+WayPoint lf_dueHeight(const Act& act, double seconds, double floor)
+{
+    const double ahead = act.shown.place + act.shown.speed * knot * seconds;
+    const double reports = gf_placeAt(act.shown, static_cast<double>(gf_now()) + seconds / tickSeconds);
+    WayPoint due = lf_heightAt(act, ahead, floor);
+    if (const double low = std::min(due.altitude, floor + flareStartHeight); reports > ahead && !due.ground) {
+        const WayPoint then = lf_heightAt(act, reports, floor);
+        due.pitch = then.altitude > low ? then.pitch : due.pitch;
+        due.altitude = std::max(then.altitude, low);
+    }
+    due.altitude = std::max(due.altitude, floor);
+    return due;
+}
+
 void lf_planHeight(Act& act)
 {
     ShownMotion& s = act.shown;
-    const double floor = lf_floor(act);
+    const double floor = s.floorAltitude = lf_floor(act);
     const WayPoint here = lf_heightAt(act, s.place, floor);
-    // In the air, behind where its reports put it, it climbs or comes down on time with them to a flare's
-    // height; lower, its way where it is decides (on time, lagging, it would land short, then bounce up).
-    const double ahead = s.place + s.speed * knot * planSeconds;
-    const double reports = gf_placeAt(s, static_cast<double>(gf_now()) + planTicks);
-    WayPoint next = lf_heightAt(act, ahead, floor);
-    if (const WayPoint then = lf_heightAt(act, reports, floor); reports > ahead && !next.ground) {
-        const double low = std::min(next.altitude, floor + flareStartHeight);
-        next.pitch = then.altitude > low ? then.pitch : next.pitch;
-        next.altitude = std::max(then.altitude, low);
-    }
+    const WayPoint next = lf_dueHeight(act, planSeconds, floor), later = lf_dueHeight(act, heightLook, floor);
     // On a runway from its touch-down until it slows to taxi.
     s.rolling = here.ground && (s.rolling || !s.onGround) && s.speed >= runwaySpeed;
     s.onGround = here.ground;
     s.phase = gf_shownPhase(act);
     s.targetPitch = next.pitch;
-    // It moves as its target (where it is due at the next plan) moves and closes on what it is off by now,
-    // easing off as it nears; its climb or descent changes no faster than an aircraft's does.
-    const double target = std::max(next.altitude, floor);
-    const double moving = std::clamp((target - std::exchange(s.targetAltitude, target)) / planSeconds, -descentLimit, climbLimit);
-    const double off = target - moving * planSeconds - s.altitude;
+    // It climbs or comes down as its height does over the next seconds (it rounds off a level-off), closing on
+    // where it is due at the next plan and easing off as it nears; its climb changes no faster than an aircraft's.
+    const double moving = std::clamp((later.altitude - next.altitude) / (heightLook - planSeconds), -descentLimit, climbLimit);
+    const double off = next.altitude - moving * planSeconds - s.altitude;
     const double closing = std::copysign(std::min(std::abs(off) / easeSeconds, std::sqrt(verticalAcceleration * std::abs(off))), off);
     const double rate = s.verticalRate / 60.0, change = verticalAcceleration * planSeconds;
     s.climbStep = std::clamp(std::clamp(moving + closing, rate - change, rate + change), -descentLimit, climbLimit) * tickSeconds;

@@ -20,7 +20,7 @@ struct Seen {
     double fastestChange = 0.0;  // knots a second
     double fastestTurn = 0.0;    // share of a 35-degree bank's rate (at least 4 degrees a second), in the air
     double fastestClimb = 0.0;   // feet a minute, up or down
-    double climbGrowing = 0.0;   // feet a minute a second its climb or descent grows by, in the air
+    double climbChange = 0.0;    // feet a minute a second its climb or descent changes by, in the air
     double slowestAir = 1e9;     // knots, in the air
     double fastestAir = 0.0;     // knots, in the air
     double fastestGround = 0.0;  // knots, on the ground
@@ -454,10 +454,10 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
             if (speeds.size() > 50) // over half a second: a stop settling into place is no lurch
                 seen.fastestChange = std::max(seen.fastestChange, std::abs(s.speed - speeds[speeds.size() - 51]) / 0.5);
             if (t > 0) {
-                climbs.push_back(std::abs(s.altitude - before.altitude) / tickSeconds * 60.0);
-                seen.fastestClimb = std::max(seen.fastestClimb, climbs.back());
+                climbs.push_back((s.altitude - before.altitude) / tickSeconds * 60.0);
+                seen.fastestClimb = std::max(seen.fastestClimb, std::abs(climbs.back()));
                 if (climbs.size() > 50 && !s.onGround && !before.onGround)
-                    seen.climbGrowing = std::max(seen.climbGrowing, (climbs.back() - climbs[climbs.size() - 51]) / 0.5);
+                    seen.climbChange = std::max(seen.climbChange, std::abs(climbs.back() - climbs[climbs.size() - 51]) / 0.5);
                 const double turn = std::abs(gf_angleDiff(before.heading, s.heading)) * radToDeg;
                 if (!s.onGround) {
                     seen.turned += turn;
@@ -492,7 +492,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         SCOPED_TRACE(c.what);
         EXPECT_LE(seen.fastestChange, 8.0 + 1e-6) << "knots a second at most";
         EXPECT_LE(seen.fastestTurn, 1.0) << "turning at most as a 35-degree bank does, or 4 degrees a second";
-        EXPECT_LE(seen.climbGrowing, 1200.0) << "feet a minute a second: no jolt up or down";
+        EXPECT_LE(seen.climbChange, 1200.0) << "feet a minute a second: no jolt up or down";
         c.expect(seen);
     }
 }
