@@ -136,10 +136,7 @@ Marks lf_marksAhead(const Act& act, const Plan& plan)
         flown = seconds >= flownLeast ? (first->into * first->since + last.at - first->at) / seconds : 0.0;
     }
     Marks found;
-    const auto add = [&found](const Mark& m) {
-        found.at[found.count++] = m;
-        return found.count == found.at.size();
-    };
+    const auto add = [&found](const Mark& m) { found.at[found.count++] = m; return found.count == found.at.size(); };
     const double slowest = plan.limits.slowest * knot;
     double endAt = s.place, endDue = plan.now, last = plan.reported * knot, into = last;
     bool firstLeg = true;
@@ -435,13 +432,16 @@ double gf_wayNowSpeed(const Act& act)
 {
     const Plan plan = lf_plan(act);
     const Marks marks = lf_marksAhead(act, plan);
-    // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing.
-    std::array<double, 2> legs{plan.reported, plan.reported};
+    // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing. In the air
+    // one below half the slowest its class flies is the feed's (some send it for minutes after a take-off): its air speed's stands.
+    const bool garbage = !act.shown.onGround && !act.path.empty() && plan.reported < 0.5 * gf_slowestInTheAir(act);
+    const double reported = garbage ? act.path.front().trueAirSpeed : plan.reported;
+    std::array<double, 2> legs{reported, reported};
     for (std::size_t k = 0; k < marks.count; ++k) {
         const double from = k == 0 ? 0.0 : marks.at[k - 1].metres, since = k == 0 ? 0.0 : marks.at[k - 1].seconds;
         legs[k] = (marks.at[k].metres - from) / std::max(marks.at[k].seconds - since, 1.0) / knot;
     }
-    return std::clamp(gf_middle(plan.reported, legs[0], legs[1]), plan.limits.slowest, plan.limits.fastest);
+    return std::clamp(gf_middle(reported, legs[0], legs[1]), plan.limits.slowest, plan.limits.fastest);
 }
 
 bool gf_planShown(Act& act)

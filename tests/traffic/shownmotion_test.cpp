@@ -69,6 +69,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         double groundUnder = std::nan(""); // feet above the park airport of the ground the simulator tells under it
         bool park = true;                  // the user on the ground there; else in the air, with none
         double aboveGround = std::nan(""); // feet the simulator tells it flies above the ground
+        double airSpeed = 0.0;             // knots its first report gives of air speed (0: none)
     };
     // Every 4 s at 180 kt, climbing, its reports' times up to 1.5 s off and one speed garbage.
     const auto unevenClimb = [] {
@@ -286,6 +287,14 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
              EXPECT_LT(s.fastestAir, 1.5 * 170.0) << "knots: it starts near the speed its positions fly";
              EXPECT_LT(s.offReports, 3.0) << "seconds from its reports (its path runs its first leg at the garbage speed)";
          }},
+        {"created in its climb-out, its feed's speed 43 kt and one more report known", 90.0, false, false, 3600.0, 43.0,
+         [] {
+             PathPoint p = lf_after(lasVegas, 90.0, 250.0, 10.0, 1000, 4100.0);
+             p.speed = 43.0;
+             return std::vector<PathPoint>{p};
+         }, 100,
+         [](const Seen& s) { EXPECT_GT(s.startSpeed, 110.0) << "knots: an airliner in the air flies, whatever its feed's speed"; },
+         0.0, largeClass, std::nan(""), true, std::nan(""), 220.0},
         {"a final into a headwind", 90.0, false, false, 3500.0, 85.0, headwind, 9000,
          [](const Seen& s) {
              EXPECT_LT(s.fastestAir, 100.0) << "knots over the ground: it flies its air speed, the wind takes the rest";
@@ -403,6 +412,7 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         added.path.front().altitude = c.altitude;
         added.path.front().airborne = c.onGround ? 0 : 1;
         added.path.front().speed = c.speed;
+        added.path.front().trueAirSpeed = c.airSpeed;
         if (!std::isnan(c.groundUnder))
             added.groundUnder = elevation + c.groundUnder;
         if (!std::isnan(c.aboveGround))
