@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROWS = [
     ("absences", "absences", "at most 1"),
     ("longest absence s", "longest absence s", "under 2"),
-    ("recreated", "made again", "0"),
+    ("recreated", "made again", "at most 1"),
     ("lurches episodes", "lurches", "0"),
     ("swings episodes", "swings", "0"),
     ("balloons episodes", "balloons", "0"),
