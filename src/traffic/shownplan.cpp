@@ -50,6 +50,7 @@ struct Plan {
     SpeedLimits limits;
     double path;      // knots: how fast its path moves on over the next seconds
     double reported;  // knots: the speed its next reports give
+    double airSpeed;  // knots: the air speed its next report gives
 };
 
 double lf_rate(double wanted, double seconds, double most) { return std::clamp(wanted / seconds, -most, most); }
@@ -68,7 +69,7 @@ Plan lf_plan(const Act& act)
     const bool agrees = std::abs(reported - next.speed) <= flownAgrees * next.speed;
     return {now, gf_speedLimits(act, agrees ? next.speed : 0.0, next.trueAirSpeed),
             (gf_placeAt(act.shown, now + pathSeconds / tickSeconds, &WayPoint::pathTick) - gf_pathPlace(act.shown)) / pathSeconds / knot,
-            reported};
+            reported, next.trueAirSpeed};
 }
 
 const Tuning& lf_tuning(const ShownMotion& s) { return gf_phaseMotion(s).tuning; }
@@ -432,10 +433,9 @@ double gf_wayNowSpeed(const Act& act)
 {
     const Plan plan = lf_plan(act);
     const Marks marks = lf_marksAhead(act, plan);
-    // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing. In the air
-    // one below half the slowest its class flies is the feed's (some send it for minutes after a take-off): its air speed's stands.
-    const bool garbage = !act.shown.onGround && !act.path.empty() && plan.reported < 0.5 * gf_slowestInTheAir(act);
-    const double reported = garbage ? act.path.front().trueAirSpeed : plan.reported;
+    // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing. A reported
+    // speed below the slowest it flies is the feed's (some send one for minutes after a take-off): its air speed's stands.
+    const double reported = plan.reported < plan.limits.slowest ? plan.airSpeed : plan.reported;
     std::array<double, 2> legs{reported, reported};
     for (std::size_t k = 0; k < marks.count; ++k) {
         const double from = k == 0 ? 0.0 : marks.at[k - 1].metres, since = k == 0 ? 0.0 : marks.at[k - 1].seconds;
