@@ -25,7 +25,7 @@ constexpr Tuning airTuning{3.0, 100.0, 0.5, 0.0, 1.0, unbounded, unbounded, 2.0,
 // By motion class (Light, Bizjet, Large, Heavy, HighPerf, Rotorcraft).
 struct ClassLimits {
     double roll;      // knots a second, speeding up on the take-off roll
-    double air;       // either way, in the air
+    double airUp, airDown; // in the air: at climb thrust an airliner speeds up faster than its drag slows it
     double taxi;      // speeding up, taxiing
     double braking;   // on the ground
     double slowest;   // knots of air speed in the air
@@ -36,12 +36,12 @@ struct ClassLimits {
     NoseModel nose;   // but hovering
 };
 constexpr std::array<ClassLimits, 6> classLimits{{
-    {4.0, 1.5, 2.5, 5.0, 45.0, 250.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
-    {6.0, 2.5, 2.0, 7.0, 90.0, 550.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
-    {5.0, 2.0, 2.0, 7.0, 110.0, 600.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
-    {4.0, 1.5, 1.5, 6.0, 120.0, 650.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
-    {8.0, 4.0, 3.0, 8.0, 110.0, 1000.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
-    {4.0, 3.0, 3.0, 5.0, 0.0, 200.0, 740.0, 200.0, &hoverTaxiTuning, NoseModel::ontoWay},
+    {4.0, 1.5, 1.5, 2.5, 5.0, 45.0, 250.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {6.0, 2.5, 2.5, 2.0, 7.0, 90.0, 550.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {5.0, 3.0, 2.0, 2.0, 7.0, 110.0, 600.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {4.0, 1.5, 1.5, 1.5, 6.0, 120.0, 650.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {8.0, 4.0, 4.0, 3.0, 8.0, 110.0, 1000.0, 655.0, fastestTaxi, &taxiTuning, NoseModel::alongWay},
+    {4.0, 3.0, 3.0, 3.0, 5.0, 0.0, 200.0, 740.0, 200.0, &hoverTaxiTuning, NoseModel::ontoWay},
 }};
 constexpr double fastestRoll = 1.35;  // times its lift-off speed, the most it rolls at
 constexpr double overReports = 40.0;  // knots over its reports' speed it may always fly
@@ -73,8 +73,8 @@ MotionTable lf_motionTable()
         table[k] = {row(0.0, c.taxiing, c.taxi, c.braking, steered, c.nose, *c.taxiPlan),  // taxi
                     row(0.0, runway, c.roll, 0.0, steered, c.nose, runwayTuning),           // roll: it never slows
                     row(0.0, runway, c.taxi, c.braking, steered, c.nose, runwayTuning),     // roll-out
-                    row(std::max(c.slowest, liftOff), 0.0, std::max(c.air, c.roll), c.air, banked, c.nose, airTuning), // climb
-                    row(c.slowest, 0.0, c.air, c.air, banked, c.nose, airTuning),           // air
+                    row(std::max(c.slowest, liftOff), 0.0, std::max(c.airUp, c.roll), c.airDown, banked, c.nose, airTuning), // climb
+                    row(c.slowest, 0.0, c.airUp, c.airDown, banked, c.nose, airTuning),     // air
                     row(0.0, c.taxiing, c.taxi, c.braking, TurnModel::hovering, NoseModel::kept, hoverTuning)}; // hover
     }
     return table;

@@ -348,7 +348,8 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
              EXPECT_LT(s.offReports, 3.0) << "seconds from its reports (its path, timed by their speed field, is late)";
          }},
         {"created 8 s behind its path", 90.0, false, false, 12000.0, 250.0, straight(250.0, 12000.0), 15000,
-         [](const Seen& s) { EXPECT_LT(s.mostAhead, 1.0) << "seconds ahead of its path: it catches up without running past it"; },
+         // It speeds up faster than it slows down (an airliner's thrust against its drag): it sheds the last knots just past.
+         [](const Seen& s) { EXPECT_LT(s.mostAhead, 2.0) << "seconds ahead of its path: it catches up without running far past it"; },
          8.0},
         {"a light aircraft at 100 kt, created 8 s behind its path", 90.0, false, false, 3000.0, 100.0,
          straight(100.0, 3000.0), 15000,
