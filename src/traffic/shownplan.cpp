@@ -434,7 +434,7 @@ double gf_wayNowSpeed(const Act& act)
     const Plan plan = lf_plan(act);
     const Marks marks = lf_marksAhead(act, plan);
     // The middle one of its reports' speed and its first two legs' speeds: a garbage one decides nothing. A reported
-    // speed below the slowest it flies is the feed's (some send one for minutes after a take-off): its air speed's stands.
+    // speed below the slowest it flies is the feed's (some send one for minutes after a take-off): its air speed stands in.
     const double reported = plan.reported < plan.limits.slowest ? plan.airSpeed : plan.reported;
     std::array<double, 2> legs{reported, reported};
     for (std::size_t k = 0; k < marks.count; ++k) {
