@@ -18,7 +18,6 @@ constexpr double overdue = 3.0;         // s a leg to a stop is flown in at leas
 constexpr double garbageShare = 0.5;    // of how fast its positions move: a reported speed so far off is garbage
 constexpr double curveSeconds = 6.0;    // of flight over which the way's turn ahead is judged ...
 constexpr double curveLeast = 200.0;    // ... metres at least
-constexpr double slopeMetres = 100.0;   // of its path's trace over which its climb or descent is taken
 constexpr double turnLooked = 4.0;      // turn radii farther along the way looked for a point it can turn to
 constexpr double climbLimit = 7000.0 / 60.0;   // feet a second up ...
 constexpr double descentLimit = 6000.0 / 60.0; // ... and down
@@ -359,9 +358,10 @@ bool lf_wayHeightHolds(const Act& act, const WayPoint& there, double floor)
 // The path's height at a place of the way (`floor`: the lowest it may be shown). Ahead of its path,
 // where the way's own height holds there, that: a path late on a descent would hold the aircraft
 // ahead of it high above its reports. Low on an approach or a climb, or where the way ahead is not
-// known, it climbs or comes down on as its path does now, to where that levels off: the path decides
-// how it comes down and where it lifts off, and its reports' heights near the ground are noisy (the
-// pressure altitudes of a high-pressure day).
+// known, it is where its path, climbing or coming down on as it does now, will be when there, to where
+// that levels off: the path decides how it comes down and where it lifts off, and its reports' heights
+// near the ground are noisy (the pressure altitudes of a high-pressure day). (Ahead of its path there
+// is no trace behind the path to take its slope from.)
 WayPoint lf_heightAt(const Act& act, double place, double floor)
 {
     const ShownMotion& s = act.shown;
@@ -378,12 +378,11 @@ WayPoint lf_heightAt(const Act& act, double place, double floor)
     }
     if (lf_wayHeightHolds(act, there, floor))
         return there;
-    const WayPoint from = gf_pointAt(s, std::max(path - slopeMetres, s.way.front().at));
     WayPoint p = s.way.back();
     const double level = act.path.empty() ? p.altitude : act.path.front().altitude; // where its path levels off
-    if (!p.ground && path - from.at > 1.0)
-        p.altitude = std::clamp(p.altitude + (p.altitude - from.altitude) / (path - from.at) * (place - path),
-                                std::min(p.altitude, level), std::max(p.altitude, level));
+    const double ticks = std::max(there.pathTick - static_cast<double>(gf_now()), 0.0); // until its path is there
+    if (!p.ground)
+        p.altitude = std::clamp(p.altitude + act.altitudeStep * ticks, std::min(p.altitude, level), std::max(p.altitude, level));
     return p;
 }
 
