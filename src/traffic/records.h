@@ -89,7 +89,7 @@ struct ReportTrail {
 struct WayPoint {
     double east = 0.0, north = 0.0;
     double at = 0.0;       // metres along the way
-    double tick = 0.0;     // when the path was there, or its reports put the aircraft there ...
+    double tick = 0.0;     // when its reports put the aircraft there ...
     double pathTick = 0.0; // ... and when the path was, or is due, there
     double altitude = 0.0; // feet
     double pitch = 0.0;    // radians

@@ -154,7 +154,7 @@ bool lf_stoppedByPath(const Act& act)
     const ShownMotion& s = act.shown;
     const Flat at = gf_flatOf(s, act.latitude, act.longitude);
     return s.onGround && act.onGround && s.speed < settledSpeed && !s.way.empty() &&
-           static_cast<double>(gf_now()) - s.way.back().tick >= static_cast<double>(planTicks) &&
+           static_cast<double>(gf_now()) - s.way.back().pathTick >= static_cast<double>(planTicks) &&
            gf_length({at.east - s.east, at.north - s.north}) < settleReach;
 }
 

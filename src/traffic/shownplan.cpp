@@ -360,8 +360,7 @@ bool lf_wayHeightHolds(const Act& act, const WayPoint& there, double floor)
 // ahead of it high above its reports. Low on an approach or a climb, or where the way ahead is not
 // known, it is where its path, climbing or coming down on as it does now, will be when there, to where
 // that levels off: the path decides how it comes down and where it lifts off, and its reports' heights
-// near the ground are noisy (the pressure altitudes of a high-pressure day). (Ahead of its path there
-// is no trace behind the path to take its slope from.)
+// near the ground are noisy (the pressure altitudes of a high-pressure day).
 WayPoint lf_heightAt(const Act& act, double place, double floor)
 {
     const ShownMotion& s = act.shown;

@@ -408,7 +408,7 @@ void lf_buildAhead(Act& act)
         const double metres = lf_metres(lf_flat(present), lf_flat(s.next));
         WayPoint next = s.next;
         next.pitch = act.pitch;
-        next.tick = std::max(next.tick, present.tick + metres / fastest / tickSeconds);
+        next.tick = std::max(next.tick, std::max(present.tick, static_cast<double>(gf_now())) + metres / fastest / tickSeconds);
         next.pathTick = std::max(next.pathTick, present.pathTick + metres / fastest / tickSeconds);
         lf_curveAhead(act, present, next);
         add(next);
@@ -456,8 +456,10 @@ void gf_traceThePath(Act& act)
     WayPoint& last = s.way.back();
     const double moved = lf_metres(lf_flat(last), here);
     const double now = static_cast<double>(gf_now());
+    // Its reports put the aircraft where its path is as long before now as its path is late for its next point.
     if (moved >= traceStep)
-        s.way.push_back({here.east, here.north, last.at + moved, now, now, act.altitude, act.pitch, act.onGround});
+        s.way.push_back({here.east, here.north, last.at + moved, std::max(now - (s.next.pathTick - s.next.tick), last.tick), now,
+                         act.altitude, act.pitch, act.onGround});
     else { // up or down where it stands, lifting off or landing there
         last.altitude = act.altitude;
         last.pitch = act.pitch;

@@ -256,13 +256,11 @@ protected:
 
 // The shared recordings, and what is left of them at the standard QNH and at the others.
 const Recording recordings[] = {
-    // SWA776 comes down seconds late where its reports step down 900 ft in 10 s. SWA266 is given a
-    // new callsign, SWA237. FFT2058, N644SB and N407LF, whose reports stand still and then jump on,
-    // are flown there, not made again. With the user in the air, out of the park airport's reach:
-    // SWA410 200 ft above its reports for a moment, and N237SH, a helicopter, whose climb after its
-    // lift-off is reported again unchanged and then 350 ft higher.
+    // SWA266 is given a new callsign, SWA237. FFT2058, N644SB and N407LF, whose reports stand still and
+    // then jump on, are flown there, not made again. With the user in the air, out of the park
+    // airport's reach: SWA410 200 ft above its reports for a moment.
     {refgen::lasVegasWorld, "klas_20190305.rttfc", "klas_stands.txt", {36.0840, -115.1537}, "KLAS", "LAS", 2181.0,
-     {1, 1, 2}, {"SWA266", "SWA266"}},
+     {0, 0, 1}, {"SWA266", "SWA266"}},
     // ASA1094 is given a new callsign, ASA6.
     {refgen::losAngelesWorld, "klax_20200617.rttfc", "klax_stands.txt", {33.9425, -118.4081}, "KLAX", "LAX", 125.0,
      {0, 0, 0}, {"ASA1094", "ASA1094"}},
