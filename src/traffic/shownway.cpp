@@ -395,7 +395,7 @@ void lf_buildAhead(Act& act)
         s.aheadKey = key;
     }
     const WayPoint& present = s.way.back();
-    // Each point follows on from the one before it: its times no sooner than that allows.
+    // Each point follows on from the one before it (the first from now at the soonest): its times no sooner than that allows.
     const auto add = [&s, &present](WayPoint p) {
         const WayPoint& last = s.ahead.empty() ? present : s.ahead.back();
         p.at = last.at + lf_metres(lf_flat(last), lf_flat(p));

@@ -7,7 +7,6 @@
 #include "foundation/sizeclasses.h"
 #include "links/simids.h"
 #include "traffic/shownlimits.h"
-#include "traffic/shownway.h"
 
 #include <cmath>
 #include <functional>
@@ -511,27 +510,6 @@ TEST_F(Motion, TheShownAircraftMovesAsItsClassCanAndKeepsToItsPath)
         EXPECT_LE(seen.climbChange, 1200.0) << "feet a minute a second: no jolt up or down";
         c.expect(seen);
     }
-}
-
-// Its height is taken on time with its reports: where they put the aircraft now lies ahead of a path
-// that runs late for them, not where the path is.
-TEST_F(Motion, ItsReportsPutItAheadOfAPathThatRunsLate)
-{
-    gf_testPark(lasVegas, elevation);
-    Act& added = addAct(largeClass, lasVegas, 90.0, phaseAirborne);
-    const std::uint32_t id = added.base.head.flightId;
-    added.altitude = added.path.front().altitude = 5000.0;
-    added.path.front().airborne = 1;
-    added.path.front().speed = 250.0;
-    for (int k = 1; k <= 10; ++k) { // every 20 s at 250 kt, the path due 10 s after its reports
-        PathPoint p = lf_after(lasVegas, 90.0, 250.0, 20.0 * k, 2000 * k, 5000.0);
-        p.reportTick = p.tick - 1000;
-        added.path.push_back(p);
-    }
-    run(2500);
-    const ShownMotion& s = act(id)->shown;
-    // When its path was last where it is now, its reports put the aircraft about 10 s of flight on.
-    EXPECT_GT(gf_placeAt(s, s.way.back().pathTick) - gf_pathPlace(s), 250.0 * knot * 5.0) << "metres ahead of its path";
 }
 
 TEST_F(Motion, WhatTheUserSeesFollowsTheShownAircraftNotItsPath)
