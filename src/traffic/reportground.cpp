@@ -15,6 +15,7 @@ namespace {
 // starts no take-off. Climbing as a climb-out does it has left the ground, as the reader judges.
 constexpr double fieldHeight = 1000.0;
 constexpr double airTaxiSpeed = 43.0; // knots
+constexpr double flareSpeed = 120.0;  // knots: faster, a report from the air just below the field still flies
 
 // Whether the report flies by what the aircraft's last one was: it lies farther from it than a taxi
 // goes, where the outlier hold does not already judge that (the aircraft shown on the ground); or
@@ -39,6 +40,11 @@ void gf_decideGround(LiveReport& r, std::uint32_t sizeClass, const Act* act)
     // A helicopter faster than it air-taxis flies, at its altitude, even about the park airport's
     // height (over lower ground nearby, or with a QNH other than the standard one).
     if (rotorcraft && !r.airborne && r.readAltitude > 0.0 && r.groundSpeed > airTaxiSpeed)
+        fly();
+    // From the air at a flare's speed it flies until the feed says it is down or it slows: with a QNH
+    // near the day's a flare a few feet below the field reads as the runway, 10 s before it touches down.
+    if (!rotorcraft && !r.airborne && r.readAltitude > 0.0 && r.groundSpeed > flareSpeed && act && !std::isnan(act->newsTime) &&
+        act->news.airborne)
         fly();
     const ParkAirport park = gf_parkAirport();
     // With no park airport the reader had no ground to measure against and went by the speed

@@ -332,8 +332,9 @@ TEST_F(Recordings, ArrivalsTouchDownOnTheWayTheirReportsComeDown)
     // klas_arrivals.rttfc, Las Vegas: five arrivals from two minutes before their first ground
     // report to 20 s after; their last reports in the air lie up to 231 ft below the airport without
     // a QNH, 0.5-2.2 km short of their first ground report, and with a QNH of 1006 hPa from a mile
-    // out. PRM1's report 1.3 km short is given the airport's own altitude: at its 119 kt that is on
-    // the ground, the next ones in the air again. Where each is first shown on the ground lies on the
+    // out; with 1020 hPa, near the day's, SWA1971 flares 25 and 50 ft below it at 147 and 125 kt.
+    // PRM1's report 1.3 km short is given the airport's own altitude: at its 119 kt that is on the
+    // ground, the next ones in the air again. Where each is first shown on the ground lies on the
     // way from its last report in the air to its first on the ground.
     const Recording r{refgen::lasVegasWorld, "klas_arrivals.rttfc", "klas_stands.txt", {36.0840, -115.1537}, "KLAS", "LAS", 2181.0, {}, {}};
     loadWorld(r.world);
@@ -345,7 +346,7 @@ TEST_F(Recordings, ArrivalsTouchDownOnTheWayTheirReportsComeDown)
             f[4] = "2181";
             record = lf_record(f, lf_stamp(record));
         }
-    for (const std::int32_t sent : {1013, 1006}) {
+    for (const std::int32_t sent : {1013, 1006, 1020}) {
         qnh = sent;
         std::map<std::uint32_t, LatLon> down;
         const auto ticks = lf_spanTicks(records) + 6000;
