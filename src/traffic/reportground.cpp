@@ -37,14 +37,14 @@ void gf_decideGround(LiveReport& r, std::uint32_t sizeClass, const Act* act)
         r.airborne = 1;
         r.altitude = r.readAltitude;
     };
-    // A helicopter faster than it air-taxis flies, at its altitude, even about the park airport's
-    // height (over lower ground nearby, or with a QNH other than the standard one).
-    if (rotorcraft && !r.airborne && r.readAltitude > 0.0 && r.groundSpeed > airTaxiSpeed)
-        fly();
-    // From the air at a flare's speed it flies until the feed says it is down or it slows: with a QNH
-    // near the day's a flare a few feet below the field reads as the runway, 10 s before it touches down.
-    if (!rotorcraft && !r.airborne && r.readAltitude > 0.0 && r.groundSpeed > flareSpeed && act && !std::isnan(act->newsTime) &&
-        act->news.airborne)
+    // Where the feed gives it an altitude, it flies there faster than it moves on the ground there: a
+    // helicopter faster than it air-taxis, even about the park airport's height (over lower ground
+    // nearby, or with a QNH other than the standard one); a fixed-wing aircraft from the air at a
+    // flare's speed, until the feed says it is down or it slows (with a QNH near the day's a flare a
+    // few feet below the field reads as the runway, 10 s before it touches down).
+    const bool flew = act && !std::isnan(act->newsTime) && act->news.airborne;
+    const double fliesAbove = rotorcraft ? airTaxiSpeed : flew ? flareSpeed : unbounded;
+    if (!r.airborne && r.readAltitude > 0.0 && r.groundSpeed > fliesAbove)
         fly();
     const ParkAirport park = gf_parkAirport();
     // With no park airport the reader had no ground to measure against and went by the speed
